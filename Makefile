@@ -1,0 +1,65 @@
+# Everything on a fresh Debian machine:  make run  |  make test
+# SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer (in its own build folder).
+
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+SANITIZE ?= 0
+BUILD_TYPE ?= RelWithDebInfo
+
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build/sanitize
+CMAKE_FLAGS += -DKALVORY_SANITIZE=ON
+BUILD_TYPE := Debug
+else
+BUILD_DIR ?= build/default
+endif
+
+# Debian packages that building, running and testing need.
+DEB_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools \
+	libgtest-dev libgmock-dev libbenchmark-dev libgsf-1-dev libglib2.0-dev \
+	python3 python3-olefile tzdata locales
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps configure build run test bench fuzz clean format
+
+all: build
+
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	    echo "Installing:" $$missing; \
+	    export DEBIAN_FRONTEND=noninteractive; \
+	    $(SUDO) apt-get update -q && $(SUDO) -E apt-get install -y -q $$missing; \
+	else echo "All build packages are installed."; fi
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/src/app/kalvory $(ARGS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: CMAKE_FLAGS += -DKALVORY_BUILD_BENCH=ON
+bench: BUILD_DIR := build/bench
+bench: BUILD_TYPE := Release
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
+
+fuzz: CMAKE_FLAGS += -DKALVORY_BUILD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKALVORY_BUILD_TESTS=OFF
+fuzz: BUILD_DIR := build/fuzz
+fuzz: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+format:
+	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdarg>
+#include <cstdio>
+
+// The running account of what the program does (kalvory3.log). Appended and flushed after every
+// piece; never read by the program. Each line begins with a time stamp.
+class CDiagnosticLog {
+public:
+    CDiagnosticLog() = default;
+    ~CDiagnosticLog();
+    CDiagnosticLog(const CDiagnosticLog&) = delete;
+    CDiagnosticLog& operator=(const CDiagnosticLog&) = delete;
+
+    // Opens `path`: appending (created when missing) or cut to empty. Answers false and stays
+    // closed when the file cannot be opened; writing then does nothing.
+    bool Open(const QString& path, bool append);
+    void Close();
+    bool IsOpen() const { return m_file != nullptr; }
+
+    // Writes one piece of printf-formatted text of any length; answers its length in bytes,
+    // 0 when nothing was written (log closed or empty text).
+    int WriteV(const char* format, va_list args);
+
+private:
+    std::FILE* m_file = nullptr;
+    bool m_atLineStart = true;
+};
+
+// The application's log (no-ops without an application object).
+bool OpenLog(bool append);
+// Item texts and other outside text must be passed as arguments ("%s"), never as the format;
+// the compiler checks the arguments against the format.
+int WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void CloseLog();

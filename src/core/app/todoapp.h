@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/diagnosticlog.h"
+#include "app/userinterface.h"
+#include "model/intlsettings.h"
+#include "settings/preferences.h"
+#include "settings/profilefile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The application's shared state: what every list and every part of the program reaches through
+// one object. main() creates exactly one; while it lives, CToDoApp::Instance() answers it.
+class CToDoApp {
+public:
+    // `settingsFile` is the path of kalvory3.ini.
+    explicit CToDoApp(const QString& settingsFile);
+    ~CToDoApp();
+    CToDoApp(const CToDoApp&) = delete;
+    CToDoApp& operator=(const CToDoApp&) = delete;
+
+    static CToDoApp* Instance();
+
+    CProfileFile& Settings() { return m_settings; }
+    CIntlSettings& Intl() { return m_intl; }
+    CPreferences& Preferences() { return m_preferences; }
+    CDiagnosticLog& Log() { return m_log; }
+
+    // The user-interface seam; the console one until the outer layer sets its own. The
+    // application does not own the object set here; it must outlive its use.
+    CUserInterface& UserInterface() { return *m_ui; }
+    void SetUserInterface(CUserInterface* ui);
+
+    QStringList m_Keywords;             // the keyword list offered by the editors
+    QString m_strKeywordFile;
+    bool m_bInTick = false;             // a tick is being processed
+    bool m_bItemsPending = false;       // some item is upcoming or overdue
+    bool m_bPaging = false;             // a page call is in progress
+    bool m_bOpenReadOnly = false;       // the next open is read-only
+    bool m_bRecordOpenLists = false;    // closing lists record themselves for the next start
+    unsigned m_nReminderWindows = 0;    // reminder windows open
+
+private:
+    CProfileFile m_settings;
+    CIntlSettings m_intl;
+    CPreferences m_preferences;
+    CDiagnosticLog m_log;
+    CConsoleUserInterface m_console;
+    CUserInterface* m_ui = &m_console;
+};
+
+// The application object; only valid while one exists.
+inline CToDoApp& TheApp() { return *CToDoApp::Instance(); }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+class CToDoItem;
+class CToDoDoc;
+
+// Message-box styles: the button group is the low 4 bits, the icon group bits 4 to 7.
+enum : unsigned {
+    MB_OK = 0x00,
+    MB_OKCANCEL = 0x01,
+    MB_ABORTRETRYIGNORE = 0x02,
+    MB_YESNOCANCEL = 0x03,
+    MB_YESNO = 0x04,
+    MB_RETRYCANCEL = 0x05,
+    MB_ICONSTOP = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+
+// The button that closed a message box.
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// An open reminder window of one item. The outer layer owns the window; the item only refers to
+// it and asks it to go away.
+class CReminderWindow {
+public:
+    virtual ~CReminderWindow() = default;
+    // Destroys the window. The object must not be used afterwards.
+    virtual void DestroyWindow() = 0;
+};
+
+// The seam through which the core asks for a person. The desktop program implements it with
+// windows; the command line and the tests implement it headless.
+class CUserInterface {
+public:
+    virtual ~CUserInterface() = default;
+
+    // The system's message box. Answers IDOK, IDYES, IDNO or IDCANCEL (closed with Esc).
+    // A question (Yes-No styles) offers Yes and No only; every other message OK only.
+    virtual int ShowMessage(const QString& text, unsigned style) = 0;
+
+    virtual void Beep() {}
+
+    // Opens the reminder window of `item` (owned by the outer layer) and answers it, or answers
+    // nullptr when no window can be shown (headless).
+    virtual CReminderWindow* OpenReminderWindow(CToDoItem& item, CToDoDoc* list) {
+        (void)item;
+        (void)list;
+        return nullptr;
+    }
+};
+
+// Headless: messages go to standard error, questions are answered No.
+class CConsoleUserInterface : public CUserInterface {
+public:
+    int ShowMessage(const QString& text, unsigned style) override;
+};
+
+// The system's message box, through the application's user interface.
+int ShowMessage(const QString& text, unsigned style);
+// Loads string `id` first; a missing string is logged and shown as an empty message.
+int ShowMessageId(unsigned id, unsigned style);
+
+// True when `style` asks a question, that is, the box offers Yes and No.
+bool IsQuestionStyle(unsigned style);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+
+// Points in time and spans of seconds, both signed 32-bit counts as they are stored in list files.
+//
+// A date value is the stamp of 12:00:00 local time on its day (0 = no date); a time of day is an
+// interval since local midnight. Calendar components are always local (the process's TZ, with
+// daylight saving). Local components must not be asked of negative stamps.
+
+class CTimeInterval {
+public:
+    constexpr CTimeInterval() = default;
+    constexpr explicit CTimeInterval(int32_t seconds) : m_span(seconds) {}
+    constexpr CTimeInterval(int32_t days, int hours, int minutes, int seconds)
+        : m_span(static_cast<int32_t>(int64_t(days) * 86400 + int64_t(hours) * 3600 +
+                                      int64_t(minutes) * 60 + seconds)) {}
+
+    // Every division truncates toward zero: a negative interval gives negative parts.
+    constexpr int32_t GetDays() const { return m_span / 86400; }
+    constexpr int32_t GetTotalHours() const { return m_span / 3600; }
+    constexpr int32_t GetHours() const { return GetTotalHours() - 24 * GetDays(); }
+    constexpr int32_t GetTotalMinutes() const { return m_span / 60; }
+    constexpr int32_t GetMinutes() const { return GetTotalMinutes() - 60 * GetTotalHours(); }
+    constexpr int32_t GetTotalSeconds() const { return m_span; }
+    constexpr int32_t GetSeconds() const { return m_span - 60 * GetTotalMinutes(); }
+
+    constexpr CTimeInterval operator+(CTimeInterval o) const { return CTimeInterval(Wrap(int64_t(m_span) + o.m_span)); }
+    constexpr CTimeInterval operator-(CTimeInterval o) const { return CTimeInterval(Wrap(int64_t(m_span) - o.m_span)); }
+    constexpr CTimeInterval& operator+=(CTimeInterval o) { return *this = *this + o; }
+    constexpr CTimeInterval& operator-=(CTimeInterval o) { return *this = *this - o; }
+    constexpr auto operator<=>(const CTimeInterval&) const = default;
+
+    // 32-bit arithmetic wraps as the stored form does, without signed overflow.
+    static constexpr int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+private:
+    int32_t m_span = 0;
+};
+
+class CTimeStamp {
+public:
+    constexpr CTimeStamp() = default;
+    constexpr explicit CTimeStamp(int32_t seconds) : m_time(seconds) {}
+    // Local components, daylight saving found automatically; out-of-range components carry into
+    // the next larger unit. A moment outside the 32-bit range (or one mktime cannot give) is -1.
+    CTimeStamp(int year, int month, int day, int hour, int minute, int second);
+
+    // The process-wide clock (see CClock).
+    static CTimeStamp Now();
+
+    constexpr int32_t GetTime() const { return m_time; }
+    int GetYear() const;
+    int GetMonth() const;     // 1..12
+    int GetDay() const;       // 1..31
+    int GetHour() const;      // 0..23
+    int GetMinute() const;    // 0..59
+    int GetSecond() const;    // 0..59
+    int GetDayOfWeek() const; // 1 = Sunday .. 7 = Saturday
+
+    constexpr CTimeStamp operator+(CTimeInterval d) const { return CTimeStamp(CTimeInterval::Wrap(int64_t(m_time) + d.GetTotalSeconds())); }
+    constexpr CTimeStamp operator-(CTimeInterval d) const { return CTimeStamp(CTimeInterval::Wrap(int64_t(m_time) - d.GetTotalSeconds())); }
+    constexpr CTimeInterval operator-(CTimeStamp o) const { return CTimeInterval(CTimeInterval::Wrap(int64_t(m_time) - o.m_time)); }
+    constexpr CTimeStamp& operator+=(CTimeInterval d) { return *this = *this + d; }
+    constexpr CTimeStamp& operator-=(CTimeInterval d) { return *this = *this - d; }
+    constexpr auto operator<=>(const CTimeStamp&) const = default;
+
+    // All local components at once (one conversion). Fails (answers false) for negative stamps.
+    struct Local {
+        int year, month, day, hour, minute, second, dayOfWeek;
+    };
+    bool GetLocal(Local& out) const;
+
+private:
+    int32_t m_time = 0;
+};
+
+CTimeInterval TimeOfDay(CTimeStamp t);
+CTimeStamp DateAtNoon(CTimeStamp t);
+CTimeStamp Today();
+CTimeInterval NowTimeOfDay();
+bool SameDay(CTimeStamp a, CTimeStamp b);
+bool SameTimeOfDay(CTimeInterval a, CTimeInterval b, bool withSeconds);
+int DaysInMonth(int year, int month);

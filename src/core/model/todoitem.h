@@ -1,0 +1,114 @@
+#pragma once
+
+#include "model/timestamp.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class CToDoDoc;
+class CReminderWindow;
+class CArchiveReader;
+class CArchiveWriter;
+
+// Item kinds (m_wType).
+enum : uint16_t {
+    ITEM_TODO = 0,
+    ITEM_APPOINTMENT = 1,
+    ITEM_APPLICATION = 2,
+    ITEM_REMINDER = 3,
+    ITEM_PSEUDO = 255, // a placeholder for a day in a view list, never a real entry
+};
+
+// Status bits (m_Status).
+enum : int16_t {
+    STATUS_UPCOMING = 0x01,
+    STATUS_OVERDUE = 0x02,
+    STATUS_UNDATED = 0x08,
+    STATUS_DONE = 0x10,
+    STATUS_DELETED = 0x20,
+    STATUS_KEPT_ON_LOAD = STATUS_UNDATED | STATUS_DONE,
+};
+
+// One entry of a to-do list. The fields are the record; the operations below keep its rules.
+class CToDoItem {
+public:
+    // Every field as for a new item; the priority and remind flag from the preferences now.
+    CToDoItem();
+    // Copies every field but the list and the reminder window; empty keywords are left out.
+    CToDoItem(const CToDoItem& other);
+    CToDoItem& operator=(const CToDoItem&) = delete;
+    // Closes the item's reminder window, if one is open, without refreshing any list.
+    virtual ~CToDoItem();
+
+    bool IsPseudo() const { return m_wType == ITEM_PSEUDO; }
+    bool IsUpcoming() const { return m_Status & STATUS_UPCOMING; }
+    void SetUpcoming() { m_Status |= STATUS_UPCOMING; }
+    bool IsOverdue() const { return m_Status & STATUS_OVERDUE; }
+    void SetOverdue() { m_Status |= STATUS_OVERDUE; }
+    bool IsUndated() const { return m_Status & STATUS_UNDATED; }
+    void SetUndated(int flag);
+    bool IsDone() const { return m_Status & STATUS_DONE; }
+    bool IsDeleted() const { return m_Status & STATUS_DELETED; }
+    void ClearStatus() { m_Status = 0; }
+    void MarkDone();
+
+    // Date and reminder operations (a stamp of 0 means the item's own date or time).
+    CTimeStamp GetNoonDate(CTimeStamp t = CTimeStamp(0)) const;
+    CTimeInterval GetTimeOfDay(CTimeStamp t = CTimeStamp(0)) const;
+    CTimeStamp GetDueMoment() const;
+    CTimeStamp GetReminderDay() const;
+    bool IsPendingOn(CTimeStamp day = CTimeStamp(0)) const;
+    bool WasDoneOn(CTimeStamp day = CTimeStamp(0)) const;
+    // The reminder switch, and the lead (days or minutes by kind) that the reminder stands for.
+    int GetReminder(unsigned& lead);
+    void SetReminder(int on, unsigned lead);
+    void SetReminderAt(int on, CTimeStamp moment);
+    // Whole minutes from the reminder moment to now; false (minutes untouched) when none is set.
+    bool MinutesSinceReminder(int& minutes) const;
+
+    // Text forms; each answers whether it produced text.
+    bool GetStatusText(QString& out, bool withPrefix) const;
+    int GetText(QString& out) const;
+    int GetDelimitedLine(QString& out) const;
+    QString GetRecurrenceText() const;
+    void Dump() const; // to the diagnostic log
+
+    // The stored form: always the current layout when writing; reading follows the reader's
+    // document version and throws CArchiveException when the data ends early.
+    void Serialize(CArchiveWriter& ar) const;
+    void Serialize(CArchiveReader& ar);
+
+    // The item's reminder window (Part of the reminder subsystem): opens it through the user
+    // interface, answering false when one is already open; closes it, marking the list modified.
+    bool PopupReminder(CToDoDoc* list);
+    void AcknowledgeReminder(bool refresh);
+
+    CToDoDoc* m_pDoc = nullptr;                  // the list that holds the item (not owned)
+    uint16_t m_wType = ITEM_TODO;
+    CTimeStamp m_DueDate;                        // date value; 0 = no date
+    CTimeInterval m_DueTime;                     // time of day
+    CTimeStamp m_DoneDate;
+    uint16_t m_wOverdueDays = 0;                 // not stored
+    CTimeInterval m_Duration;
+    CTimeStamp m_RemindDate;
+    CTimeInterval m_RemindTime{-1};              // -1: never set
+    int16_t m_fRemind = 0;
+    int16_t m_fRemindByPage = 0;
+    int16_t m_fRecurring = 0;
+    uint16_t m_RecurringLayout = 0;
+    CTimeStamp m_StartRecurringDate;
+    CTimeStamp m_EndRecurringDate;
+    CTimeStamp m_CreationDateTime;               // identity and chain key
+    uint16_t m_wChainID = 0;
+    int16_t m_Status = 0;
+    uint16_t m_wPriority = 0;
+    QString m_szDescription;                     // an Application's command line
+    QString m_szDetails;
+    QString m_szPagerAccess;
+    QString m_szPagerID;
+    QString m_szEmailTo;
+    QStringList m_Keywords;
+    CReminderWindow* m_pReminderWnd = nullptr;   // the open reminder window (not owned)
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+class CProfileFile;
+
+// All user preferences: one record, owned by the application. Each field is named after its
+// key in kalvory3.ini.
+class CPreferences {
+public:
+    CPreferences() = default;
+
+    void Load(const CProfileFile& settings);
+    // Write failures are ignored; the record stays as it is.
+    void Save(CProfileFile& settings) const;
+
+    // Enabled := 1 only when `requested` and ComPort and AccessNumber and PagerNumber are set.
+    void SetPagerEnabled(int requested);
+    void UpdateEMailEnabled();
+
+    // The per-kind groups, by item kind (0 ToDo Item, 1 Appointment, 2 Application,
+    // 3 Reminder); other kinds answer 0 / an empty sound.
+    int RemindFlag(unsigned kind) const;
+    int RemindLead(unsigned kind) const;
+    QString Sound(unsigned kind) const;
+    void SetRemind(unsigned kind, int flag, int lead);
+    void SetSound(unsigned kind, const QString& sound);
+
+    // General Preferences
+    int DaysDisplayed = 0;
+    int AutoPurgeFlag = 0;
+    int AutoPurgeDays = 0;
+    int ReminderLimit = 0;
+    int BubbleDetailsFlag = 0;
+    // Pager Preferences
+    int Enabled = 0;
+    int ComPort = 0;
+    int BaudRate = 0;
+    QString ModemInit;
+    QString DialPrefix;
+    QString AccessNumber;
+    QString PagerNumber;
+    int MaxMsgSize = 0;
+    QString EMailAddress;
+    int EMailEnabled = 0;
+    // Item Preferences
+    int DefaultToDoPriority = 0;
+    int DefaultToDoRemindFlag = 0;
+    int DefaultToDoRemindLead = 0;
+    QString ToDoSound;
+    int DefaultAppointmentRemindFlag = 0;
+    int DefaultAppointmentRemindLead = 0;
+    QString AppointmentSound;
+    int DefaultTaskRemindFlag = 0;
+    int DefaultTaskRemindLead = 0;
+    QString ApplicationSound;
+    int DefaultReminderRemindFlag = 0;
+    int DefaultReminderRemindLead = 0;
+    QString ReminderSound;
+};

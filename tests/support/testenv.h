@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/todoapp.h"
+#include "app/userinterface.h"
+#include "model/clock.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+// A user interface that records every message and answers from a script (default: OK, and No
+// to questions).
+class CRecordingUserInterface : public CUserInterface {
+public:
+    struct Message {
+        QString text;
+        unsigned style;
+    };
+    int ShowMessage(const QString& text, unsigned style) override;
+
+    std::vector<Message> messages;
+    std::deque<int> answers; // answers to the next questions, in order
+};
+
+// The test program's world: temporary XDG folders (set before any test runs), one application
+// object with the recording user interface, and the clock fixed at a known moment.
+namespace TestEnv {
+CToDoApp& App();
+CRecordingUserInterface& UI();
+QString TempDir();            // a fresh folder for this test program
+// Fixes the clock at the local time given (seconds since the epoch through mktime).
+void SetLocalNow(int year, int month, int day, int hour, int minute, int second = 0);
+// Switches the process's time zone (TZ) and re-reads it.
+void SetTimeZone(const char* tz);
+// Rewrites kalvory3.ini with `content` and reloads the regional settings and preferences.
+void WriteSettings(const QByteArray& content);
+} // namespace TestEnv
