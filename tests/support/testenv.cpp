@@ -40,7 +40,7 @@ void Init() {
         setenv("TZ", "Europe/Berlin", 1);
     tzset();
     g_ui = std::make_unique<CRecordingUserInterface>();
-    g_app = std::make_unique<CToDoApp>(g_dir->path() + u"/config/kalvory/kalvory3.ini");
+    g_app = std::make_unique<CToDoApp>(g_dir->path() + QStringLiteral("/config/kalvory/kalvory3.ini"));
     g_app->SetUserInterface(g_ui.get());
     g_app->Intl().Load(g_app->Settings());
     g_app->Preferences().Load(g_app->Settings());
@@ -64,6 +64,7 @@ void SetLocalNow(int year, int month, int day, int hour, int minute, int second)
 void SetTimeZone(const char* tz) {
     setenv("TZ", tz, 1);
     tzset();
+    TimeZoneChanged();
 }
 
 void WriteSettings(const QByteArray& content) {

@@ -19,12 +19,12 @@ QString Ensure(const QString& dir) {
 
 } // namespace
 
-QString KalvoryConfigDir() { return Ensure(XdgDir("XDG_CONFIG_HOME", QStringLiteral(".config")) + u"/kalvory"); }
+QString KalvoryConfigDir() { return Ensure(XdgDir("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/kalvory")); }
 
-QString KalvoryStateDir() { return Ensure(XdgDir("XDG_STATE_HOME", QStringLiteral(".local/state")) + u"/kalvory"); }
+QString KalvoryStateDir() { return Ensure(XdgDir("XDG_STATE_HOME", QStringLiteral(".local/state")) + QStringLiteral("/kalvory")); }
 
-QString SettingsFilePath() { return KalvoryConfigDir() + u"/kalvory3.ini"; }
+QString SettingsFilePath() { return KalvoryConfigDir() + QStringLiteral("/kalvory3.ini"); }
 
-QString KeywordFilePath() { return KalvoryConfigDir() + u"/keywords.lst"; }
+QString KeywordFilePath() { return KalvoryConfigDir() + QStringLiteral("/keywords.lst"); }
 
-QString LogFilePath() { return KalvoryStateDir() + u"/kalvory3.log"; }
+QString LogFilePath() { return KalvoryStateDir() + QStringLiteral("/kalvory3.log"); }

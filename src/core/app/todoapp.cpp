@@ -20,3 +20,5 @@ CToDoApp::~CToDoApp() {
 CToDoApp* CToDoApp::Instance() { return g_app; }
 
 void CToDoApp::SetUserInterface(CUserInterface* ui) { m_ui = ui ? ui : &m_console; }
+
+QByteArray CToDoApp::VersionText() { return QByteArrayLiteral(KALVORY_VERSION); }

@@ -41,6 +41,12 @@ public:
     bool m_bOpenReadOnly = false;       // the next open is read-only
     bool m_bRecordOpenLists = false;    // closing lists record themselves for the next start
     unsigned m_nReminderWindows = 0;    // reminder windows open
+    unsigned m_nLastOpenDoc = 0;        // number of the last "Doc%u" key read or written
+    QString m_strActiveDocPath;         // the list whose window was active when closing began
+    QString m_strNewListTitle;          // the title the next new, untitled list takes
+
+    // The running program's version text, as list files record it ("3.0.0").
+    static QByteArray VersionText();
 
 private:
     CProfileFile m_settings;

@@ -43,6 +43,19 @@ public:
 
     virtual void Beep() {}
 
+    // The wait cursor, shown while `on`.
+    virtual void SetWaitCursor(bool on) { (void)on; }
+
+    // Save As: asks where to save `list`; answers false when the person cancels (headless: always).
+    virtual bool AskSaveAsPath(CToDoDoc& list, QString& path) {
+        (void)list;
+        (void)path;
+        return false;
+    }
+
+    // The framework's list of recently used files.
+    virtual void AddToRecentFileList(const QString& path) { (void)path; }
+
     // Opens the reminder window of `item` (owned by the outer layer) and answers it, or answers
     // nullptr when no window can be shown (headless).
     virtual CReminderWindow* OpenReminderWindow(CToDoItem& item, CToDoDoc* list) {

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <ctime>
+#include <unordered_map>
 
 CTimeStamp::CTimeStamp(int year, int month, int day, int hour, int minute, int second) : m_time(-1) {
     std::tm tm{};
@@ -22,14 +23,51 @@ CTimeStamp::CTimeStamp(int year, int month, int day, int hour, int minute, int s
 
 CTimeStamp CTimeStamp::Now() { return CTimeStamp(static_cast<int32_t>(CClock::Now())); }
 
+namespace {
+
+// Lists hold many items on the same few hundred days, so the local conversions of recent stamps
+// are remembered; the table is emptied when it grows large or the time zone changes.
+class CLocalCache {
+public:
+    bool Find(int32_t t, CTimeStamp::Local& out) const {
+        const auto it = m_table.find(t);
+        if (it == m_table.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+    void Add(int32_t t, const CTimeStamp::Local& l) {
+        if (m_table.size() >= kCapacity)
+            m_table.clear();
+        m_table.emplace(t, l);
+    }
+    void Clear() { m_table.clear(); }
+
+private:
+    static constexpr size_t kCapacity = 16384;
+    std::unordered_map<int32_t, CTimeStamp::Local> m_table;
+};
+
+CLocalCache& Cache() {
+    static CLocalCache cache;
+    return cache;
+}
+
+} // namespace
+
+void TimeZoneChanged() { Cache().Clear(); }
+
 bool CTimeStamp::GetLocal(Local& out) const {
     if (m_time < 0)
         return false;
+    if (Cache().Find(m_time, out))
+        return true;
     const std::time_t t = m_time;
     std::tm tm{};
     if (!localtime_r(&t, &tm))
         return false;
     out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday + 1};
+    Cache().Add(m_time, out);
     return true;
 }
 
@@ -61,10 +99,12 @@ CTimeStamp Today() { return DateAtNoon(CTimeStamp::Now()); }
 
 CTimeInterval NowTimeOfDay() { return TimeOfDay(CTimeStamp::Now()); }
 
-bool SameDay(CTimeStamp a, CTimeStamp b) {
-    const CTimeStamp::Local la = LocalOf(a), lb = LocalOf(b);
-    return la.year == lb.year && la.month == lb.month && la.day == lb.day;
+int32_t LocalDayKey(CTimeStamp t) {
+    const CTimeStamp::Local l = LocalOf(t);
+    return l.year * 10000 + l.month * 100 + l.day;
 }
+
+bool SameDay(CTimeStamp a, CTimeStamp b) { return LocalDayKey(a) == LocalDayKey(b); }
 
 bool SameTimeOfDay(CTimeInterval a, CTimeInterval b, bool withSeconds) {
     if (a.GetTotalMinutes() != b.GetTotalMinutes())

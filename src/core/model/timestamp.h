@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 // Points in time and spans of seconds, both signed 32-bit counts as they are stored in list files.
@@ -74,6 +75,14 @@ public:
 private:
     int32_t m_time = 0;
 };
+
+// Called after the process's time zone changed (TZ set again and tzset run): local components
+// are remembered per stamp, and this forgets them.
+void TimeZoneChanged();
+
+// A number for the local calendar day of `t` (year·10000 + month·100 + day); equal for two
+// stamps exactly when SameDay holds, and ordered as the days are.
+int32_t LocalDayKey(CTimeStamp t);
 
 CTimeInterval TimeOfDay(CTimeStamp t);
 CTimeStamp DateAtNoon(CTimeStamp t);

@@ -82,6 +82,10 @@ public:
 
     // The item's reminder window (Part of the reminder subsystem): opens it through the user
     // interface, answering false when one is already open; closes it, marking the list modified.
+    // The application's m_nReminderWindows is kept here and only here: raised when the user
+    // interface answers a window, lowered just before AcknowledgeReminder destroys it (so the
+    // window's own clean-up already sees the new count). At ReminderLimit open windows no window
+    // is asked for; message 62217 is shown once, and again only after a window could open again.
     bool PopupReminder(CToDoDoc* list);
     void AcknowledgeReminder(bool refresh);
 
@@ -111,4 +115,11 @@ public:
     QString m_szEmailTo;
     QStringList m_Keywords;
     CReminderWindow* m_pReminderWnd = nullptr;   // the open reminder window (not owned)
+
+private:
+    // Documents before 20009 kept one reminder lead (days or minutes by kind) instead of a moment.
+    void ApplyOldReminder(int32_t lead);
 };
+
+// The caption of a reminder window for an item of `list`: string 35113 with the list's title.
+QString ReminderWindowCaption(const CToDoDoc* list);

@@ -22,7 +22,8 @@ public:
     // The value, cut to 4095 characters; `def` when the file, section or key is missing.
     QString GetString(const QString& section, const QString& key, const QString& def) const;
 
-    // Answer false when the file could not be written; the file is then unchanged.
+    // Answer false when the file could not be written, or when the section, key or value holds a
+    // line break (it would make an entry of its own); the file is then unchanged.
     bool WriteString(const QString& section, const QString& key, const QString& value);
     bool WriteInt(const QString& section, const QString& key, int value);
     // Removes the section's header line and all its entries.

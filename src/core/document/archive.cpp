@@ -1,0 +1,230 @@
+#include "document/archive.h"
+
+#include <QHash>
+
+#include <array>
+
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F. The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) stand for the control characters of the same number, so every byte has a character
+// and every such character its byte.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98..9F
+};
+
+const std::array<char16_t, 256>& DecodeTable() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = (b >= 0x80 && b <= 0x9F) ? kHighControls[size_t(b - 0x80)] : char16_t(b);
+        return t;
+    }();
+    return table;
+}
+
+// The characters outside Latin-1's direct range that have a byte: the table's 0x80..0x9F row.
+const QHash<char16_t, uint8_t>& EncodeTable() {
+    static const QHash<char16_t, uint8_t> table = [] {
+        QHash<char16_t, uint8_t> t;
+        for (size_t i = 0; i < kHighControls.size(); ++i)
+            t.insert(kHighControls[i], uint8_t(0x80 + i));
+        return t;
+    }();
+    return table;
+}
+
+// The length field that announces 16-bit characters after the 0xFF byte.
+constexpr uint16_t kWideMarker = 0xFFFE;
+
+} // namespace
+
+const char* CArchiveException::what() const noexcept {
+    switch (m_cause) {
+    case readOnly:
+        return "archive: tried to write to an archive opened for reading";
+    case endOfFile:
+        return "archive: unexpected end of data";
+    case writeOnly:
+        return "archive: tried to read from an archive opened for writing";
+    case badIndex:
+        return "archive: invalid object reference";
+    case badClass:
+        return "archive: unknown or invalid class";
+    case badSchema:
+        return "archive: unexpected schema number";
+    case generic:
+        break;
+    }
+    return "archive: format error";
+}
+
+QString DecodeWindows1252(const QByteArray& bytes) {
+    const auto& table = DecodeTable();
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = table[static_cast<uint8_t>(bytes[i])];
+    return out;
+}
+
+bool EncodeWindows1252(const QString& text, QByteArray& out) {
+    out.resize(text.size());
+    char* dst = out.data();
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = src[i];
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            dst[i] = static_cast<char>(c);
+            continue;
+        }
+        const auto it = EncodeTable().constFind(c);
+        if (it == EncodeTable().constEnd()) {
+            out.clear();
+            return false;
+        }
+        dst[i] = static_cast<char>(*it);
+    }
+    return true;
+}
+
+// ---- Writer ----
+
+void CArchiveWriter::WriteU8(uint8_t v) {
+    m_data.append(static_cast<char>(v));
+}
+
+void CArchiveWriter::WriteU16(uint16_t v) {
+    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    m_data.append(bytes, 2);
+}
+
+void CArchiveWriter::WriteU32(uint32_t v) {
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+    m_data.append(bytes, 4);
+}
+
+void CArchiveWriter::WriteCount(uint32_t count) {
+    if (count < 0xFFFF) {
+        WriteU16(static_cast<uint16_t>(count));
+    } else {
+        WriteU16(0xFFFF);
+        WriteU32(count);
+    }
+}
+
+void CArchiveWriter::WriteLength(uint32_t length) {
+    if (length < 0xFF) {
+        WriteU8(static_cast<uint8_t>(length));
+        return;
+    }
+    WriteU8(0xFF);
+    if (length < kWideMarker) {
+        WriteU16(static_cast<uint16_t>(length));
+        return;
+    }
+    WriteU16(0xFFFF);
+    WriteU32(length);
+}
+
+void CArchiveWriter::WriteString(const QString& text) {
+    QByteArray bytes;
+    if (EncodeWindows1252(text, bytes)) {
+        WriteLength(static_cast<uint32_t>(bytes.size()));
+        m_data.append(bytes);
+        return;
+    }
+    // Not representable in 8 bits: the 16-bit form, UTF-16 code units as they are.
+    WriteU8(0xFF);
+    WriteU16(kWideMarker);
+    WriteLength(static_cast<uint32_t>(text.size()));
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    m_data.reserve(m_data.size() + text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        WriteU16(units[i]);
+}
+
+// ---- Reader ----
+
+void CArchiveReader::Need(qsizetype n) const {
+    if (n < 0 || n > Remaining())
+        throw CArchiveException(CArchiveException::endOfFile);
+}
+
+uint8_t CArchiveReader::ReadU8() {
+    Need(1);
+    return static_cast<uint8_t>(m_data[m_pos++]);
+}
+
+uint16_t CArchiveReader::ReadU16() {
+    Need(2);
+    const auto* p = reinterpret_cast<const uint8_t*>(m_data.constData() + m_pos);
+    m_pos += 2;
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t CArchiveReader::ReadU32() {
+    Need(4);
+    const auto* p = reinterpret_cast<const uint8_t*>(m_data.constData() + m_pos);
+    m_pos += 4;
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+QByteArray CArchiveReader::ReadBytes(qsizetype n) {
+    Need(n);
+    QByteArray out = m_data.mid(m_pos, n);
+    m_pos += n;
+    return out;
+}
+
+void CArchiveReader::Skip(qsizetype n) {
+    Need(n);
+    m_pos += n;
+}
+
+uint32_t CArchiveReader::ReadCount(uint32_t minBytesEach) {
+    uint32_t count = ReadU16();
+    if (count == 0xFFFF)
+        count = ReadU32();
+    if (int64_t(count) * minBytesEach > Remaining())
+        throw CArchiveException(CArchiveException::endOfFile);
+    return count;
+}
+
+QString CArchiveReader::ReadString() {
+    bool wide = false;
+    uint32_t length = ReadU8();
+    if (length == 0xFF) {
+        length = ReadU16();
+        if (length == kWideMarker) {
+            // The real length follows in the same form; here 0xFFFE is a length like any other.
+            wide = true;
+            length = ReadU8();
+            if (length == 0xFF)
+                length = ReadU16();
+        }
+        if (length == 0xFFFF)
+            length = ReadU32();
+    }
+    if (!wide) {
+        Need(length);
+        const QString text =
+            DecodeWindows1252(QByteArray::fromRawData(m_data.constData() + m_pos, length));
+        m_pos += length;
+        return text;
+    }
+    const int64_t bytes = int64_t(length) * 2;
+    if (bytes > Remaining())
+        throw CArchiveException(CArchiveException::endOfFile);
+    QString text(static_cast<qsizetype>(length), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(text.data());
+    const auto* p = reinterpret_cast<const uint8_t*>(m_data.constData() + m_pos);
+    for (uint32_t i = 0; i < length; ++i)
+        dst[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+    m_pos += static_cast<qsizetype>(bytes);
+    return text;
+}

@@ -1,0 +1,70 @@
+#include "app/diagnosticlog.h"
+#include "testenv.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class DiagnosticLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = TestEnv::TempDir() + QStringLiteral("/test.log");
+        ASSERT_TRUE(log().Open(path, false));
+        TestEnv::SetLocalNow(1999, 1, 12, 14, 5, 9);
+    }
+    void TearDown() override { CloseLog(); }
+    CDiagnosticLog& log() { return TestEnv::App().Log(); }
+    QString path;
+};
+
+TEST_F(DiagnosticLogTest, PiecesOfOneLineShareOneTimeStamp) {
+    EXPECT_EQ(WriteLog("A "), 2);
+    EXPECT_EQ(WriteLog("B\n"), 2);
+    WriteLog("C%d\n", 3);
+    EXPECT_EQ(ReadAll(path), QByteArray("01/12/99 14:05:09 : A B\n01/12/99 14:05:09 : C3\n"));
+}
+
+TEST_F(DiagnosticLogTest, EmptyTextWritesNothingNotEvenAStamp) {
+    EXPECT_EQ(WriteLog("%s", ""), 0);
+    EXPECT_EQ(ReadAll(path), QByteArray());
+}
+
+TEST_F(DiagnosticLogTest, TextLongerThanTheOldBufferIsWrittenWhole) {
+    const QByteArray description(5000, 'x');
+    WriteLog("m_szDescription = %s\n", description.constData());
+    const QByteArray content = ReadAll(path);
+    EXPECT_TRUE(content.endsWith("m_szDescription = " + description + '\n'));
+}
+
+TEST_F(DiagnosticLogTest, FormatCharactersInArgumentsAreWrittenAsText) {
+    WriteLog("(%ld) %s\n", 42L, "100% %s %n done");
+    EXPECT_TRUE(ReadAll(path).endsWith("(42) 100% %s %n done\n"));
+}
+
+TEST_F(DiagnosticLogTest, OpenWithoutAppendStartsAfreshAndAppendKeepsTheOldRun) {
+    WriteLog("first run\n");
+    ASSERT_TRUE(log().Open(path, true));
+    WriteLog("second run\n");
+    EXPECT_TRUE(ReadAll(path).contains("first run"));
+    ASSERT_TRUE(log().Open(path, false));
+    WriteLog("third run\n");
+    EXPECT_FALSE(ReadAll(path).contains("first run"));
+    EXPECT_TRUE(ReadAll(path).contains("third run"));
+}
+
+TEST_F(DiagnosticLogTest, ClosedOrUnopenableLogWritesNothing) {
+    CloseLog();
+    EXPECT_EQ(WriteLog("after close\n"), 0);
+    EXPECT_FALSE(log().Open(TestEnv::TempDir() + QStringLiteral("/no/such/folder/x.log"), false));
+    EXPECT_EQ(WriteLog("nowhere\n"), 0);
+    EXPECT_FALSE(ReadAll(path).contains("after close"));
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "model/timestamp.h"
+
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+// The tests run with TZ=Europe/Berlin: CET (UTC+1), CEST (UTC+2) from the last Sunday of March
+// to the last Sunday of October.
+
+struct Components {
+    int year, month, day, hour, minute, second;
+};
+
+void ExpectLocal(CTimeStamp t, Components e, const std::string& what) {
+    CTimeStamp::Local l{};
+    ASSERT_TRUE(t.GetLocal(l)) << what;
+    EXPECT_EQ(l.year, e.year) << what;
+    EXPECT_EQ(l.month, e.month) << what;
+    EXPECT_EQ(l.day, e.day) << what;
+    EXPECT_EQ(l.hour, e.hour) << what;
+    EXPECT_EQ(l.minute, e.minute) << what;
+    EXPECT_EQ(l.second, e.second) << what;
+}
+
+TEST(TimeIntervalTest, PartsTruncateTowardZero) {
+    struct Case {
+        CTimeInterval interval;
+        int32_t total, days, hours, minutes, seconds, totalHours, totalMinutes;
+    };
+    const Case cases[] = {
+        {CTimeInterval(0, 12, 0, 0), 43200, 0, 12, 0, 0, 12, 720},
+        {CTimeInterval(1, 0, 0, 0), 86400, 1, 0, 0, 0, 24, 1440},
+        {CTimeInterval(0, 0, 90, 0), 5400, 0, 1, 30, 0, 1, 90},
+        {CTimeInterval(86400 + 1800), 88200, 1, 0, 30, 0, 24, 1470},
+        {CTimeInterval(2, 3, 4, 5), 2 * 86400 + 3 * 3600 + 4 * 60 + 5, 2, 3, 4, 5, 51, 3064},
+        {CTimeInterval(-1), -1, 0, 0, 0, -1, 0, 0},
+        {CTimeInterval(0, 0, -90, -5), -5405, 0, -1, -30, -5, -1, -90},
+        {CTimeInterval(-1, -1, 0, 0), -90000, -1, -1, 0, 0, -25, -1500},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.total);
+        EXPECT_EQ(c.interval.GetTotalSeconds(), c.total) << what;
+        EXPECT_EQ(c.interval.GetDays(), c.days) << what;
+        EXPECT_EQ(c.interval.GetHours(), c.hours) << what;
+        EXPECT_EQ(c.interval.GetMinutes(), c.minutes) << what;
+        EXPECT_EQ(c.interval.GetSeconds(), c.seconds) << what;
+        EXPECT_EQ(c.interval.GetTotalHours(), c.totalHours) << what;
+        EXPECT_EQ(c.interval.GetTotalMinutes(), c.totalMinutes) << what;
+    }
+}
+
+TEST(TimeIntervalTest, ArithmeticAndComparison) {
+    EXPECT_EQ(CTimeInterval(0, 1, 0, 0) + CTimeInterval(0, 0, 30, 0), CTimeInterval(5400));
+    EXPECT_EQ(CTimeInterval(60) - CTimeInterval(90), CTimeInterval(-30));
+    EXPECT_LT(CTimeInterval(-1), CTimeInterval(0));
+    // 32-bit arithmetic wraps as the stored form does.
+    EXPECT_EQ(CTimeInterval(INT32_MAX) + CTimeInterval(1), CTimeInterval(INT32_MIN));
+
+    const CTimeStamp a(2021, 3, 27, 12, 0, 0), b(2021, 3, 29, 12, 0, 0);
+    EXPECT_EQ(a + CTimeInterval(1, 0, 0, 0) - CTimeInterval(1, 0, 0, 0), a);
+    // Two noons across the spring change are 47 hours apart.
+    EXPECT_EQ((b - a).GetTotalSeconds(), 47 * 3600);
+    EXPECT_EQ((a - b).GetTotalSeconds(), -47 * 3600);
+    CTimeStamp c = a;
+    c += CTimeInterval(3600);
+    EXPECT_GT(c, a);
+    c -= CTimeInterval(7200);
+    EXPECT_LT(c, a);
+}
+
+TEST(TimeStampTest, ComponentsOfAKnownDay) {
+    const CTimeStamp t(1999, 1, 12, 14, 5, 9);
+    EXPECT_EQ(t.GetTime(), 916146309); // 13:05:09 UTC
+    EXPECT_EQ(t.GetYear(), 1999);
+    EXPECT_EQ(t.GetMonth(), 1);
+    EXPECT_EQ(t.GetDay(), 12);
+    EXPECT_EQ(t.GetHour(), 14);
+    EXPECT_EQ(t.GetMinute(), 5);
+    EXPECT_EQ(t.GetSecond(), 9);
+    EXPECT_EQ(t.GetDayOfWeek(), 3); // Tuesday
+
+    struct Case {
+        Components date;
+        int dayOfWeek;
+    };
+    const Case days[] = {
+        {{1999, 1, 10, 0, 0, 0}, 1}, {{1999, 1, 16, 23, 59, 59}, 7}, {{1970, 1, 1, 12, 0, 0}, 5},
+        {{2000, 2, 29, 12, 0, 0}, 3}, {{2037, 12, 31, 12, 0, 0}, 5},
+    };
+    for (const Case& c : days) {
+        const CTimeStamp d(c.date.year, c.date.month, c.date.day, c.date.hour, c.date.minute, c.date.second);
+        EXPECT_EQ(d.GetDayOfWeek(), c.dayOfWeek) << c.date.year << "-" << c.date.month << "-" << c.date.day;
+    }
+}
+
+TEST(TimeStampTest, OutOfRangeComponentsCarry) {
+    struct Case {
+        Components given;
+        Components expected;
+    };
+    const Case cases[] = {
+        {{1999, 1, 32, 12, 0, 0}, {1999, 2, 1, 12, 0, 0}},
+        {{1999, 1, 12, 24, 0, 0}, {1999, 1, 13, 0, 0, 0}},
+        {{1999, 12, 31, 23, 59, 60}, {2000, 1, 1, 0, 0, 0}},
+        {{1999, 13, 1, 12, 0, 0}, {2000, 1, 1, 12, 0, 0}},
+        {{1999, 3, 0, 12, 0, 0}, {1999, 2, 28, 12, 0, 0}},
+        {{2000, 2, 30, 12, 0, 0}, {2000, 3, 1, 12, 0, 0}},
+        {{1999, 1, 12, 12, 90, 0}, {1999, 1, 12, 13, 30, 0}},
+        {{1999, 1, 1, 0, 0, -1}, {1998, 12, 31, 23, 59, 59}},
+        // Daylight saving is found automatically on either side of the changes.
+        {{2021, 7, 1, 12, 0, 0}, {2021, 7, 1, 12, 0, 0}},
+        {{2021, 3, 28, 3, 0, 0}, {2021, 3, 28, 3, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const auto& g = c.given;
+        ExpectLocal(CTimeStamp(g.year, g.month, g.day, g.hour, g.minute, g.second), c.expected,
+                    std::to_string(g.year) + "-" + std::to_string(g.month) + "-" + std::to_string(g.day) + " " +
+                        std::to_string(g.hour) + ":" + std::to_string(g.minute) + ":" + std::to_string(g.second));
+    }
+}
+
+TEST(TimeStampTest, UnrepresentableMomentsAreMinusOne) {
+    // The last second of the 32-bit count is 2038-01-19 03:14:07 UTC, 04:14:07 in Berlin.
+    EXPECT_EQ(CTimeStamp(2038, 1, 19, 4, 14, 7).GetTime(), INT32_MAX);
+    EXPECT_EQ(CTimeStamp(2038, 1, 19, 4, 14, 8).GetTime(), -1);
+    EXPECT_EQ(CTimeStamp(2100, 1, 1, 12, 0, 0).GetTime(), -1);
+    EXPECT_EQ(CTimeStamp(1900, 1, 1, 12, 0, 0).GetTime(), -1);
+
+    CTimeStamp::Local l{};
+    EXPECT_FALSE(CTimeStamp(-1).GetLocal(l));
+    EXPECT_FALSE(CTimeStamp(-86400).GetLocal(l));
+    EXPECT_TRUE(CTimeStamp(0).GetLocal(l));
+}
+
+TEST(TimeHelpersTest, DateAtNoonAndTimeOfDay) {
+    struct Case {
+        Components given;
+        int noonHour; // the local hour of DateAtNoon
+    };
+    const Case cases[] = {
+        {{2005, 1, 15, 10, 15, 20}, 12},
+        {{2005, 1, 15, 0, 0, 0}, 12},
+        {{2005, 1, 15, 23, 59, 59}, 12},
+        {{2005, 7, 15, 6, 0, 0}, 12},
+        // Before the spring change (02:00 becomes 03:00) the subtraction misses an hour ...
+        {{2021, 3, 28, 1, 30, 0}, 13},
+        {{2021, 3, 28, 14, 0, 0}, 12},
+        // ... before the autumn change (03:00 becomes 02:00) it takes one too many.
+        {{2021, 10, 31, 1, 0, 0}, 11},
+        {{2021, 10, 31, 14, 0, 0}, 12},
+    };
+    for (const Case& c : cases) {
+        const auto& g = c.given;
+        const CTimeStamp t(g.year, g.month, g.day, g.hour, g.minute, g.second);
+        const std::string what = std::to_string(g.month) + "-" + std::to_string(g.day) + " " + std::to_string(g.hour);
+        EXPECT_EQ(TimeOfDay(t), CTimeInterval(0, g.hour, g.minute, g.second)) << what;
+        const CTimeStamp noon = DateAtNoon(t);
+        ExpectLocal(noon, {g.year, g.month, g.day, c.noonHour, 0, 0}, what);
+        EXPECT_TRUE(SameDay(noon, t)) << what;
+        EXPECT_TRUE(SameDay(noon, CTimeStamp(g.year, g.month, g.day, 23, 59, 59))) << what;
+        EXPECT_TRUE(SameDay(noon, CTimeStamp(g.year, g.month, g.day, 0, 0, 0))) << what;
+    }
+}
+
+TEST(TimeHelpersTest, TodayFollowsTheClock) {
+    TestEnv::SetLocalNow(2026, 12, 18, 10, 0, 0);
+    EXPECT_EQ(Today(), CTimeStamp(2026, 12, 18, 12, 0, 0));
+    EXPECT_EQ(NowTimeOfDay(), CTimeInterval(0, 10, 0, 0));
+    TestEnv::SetLocalNow(2026, 12, 18, 23, 59, 30);
+    EXPECT_EQ(Today(), CTimeStamp(2026, 12, 18, 12, 0, 0));
+    EXPECT_EQ(NowTimeOfDay(), CTimeInterval(0, 23, 59, 30));
+    TestEnv::SetLocalNow(2026, 12, 18, 10, 0, 0);
+}
+
+TEST(TimeHelpersTest, SameDayAndSameTimeOfDay) {
+    const CTimeStamp late(2005, 1, 15, 23, 59, 59);
+    EXPECT_TRUE(SameDay(late, CTimeStamp(2005, 1, 15, 0, 0, 0)));
+    EXPECT_FALSE(SameDay(late, late + CTimeInterval(1)));
+    EXPECT_FALSE(SameDay(CTimeStamp(2005, 1, 15, 12, 0, 0), CTimeStamp(2005, 2, 15, 12, 0, 0)));
+    EXPECT_FALSE(SameDay(CTimeStamp(2005, 1, 15, 12, 0, 0), CTimeStamp(2006, 1, 15, 12, 0, 0)));
+    // Local days, not days of UTC: 00:30 in Berlin is still the previous day in UTC.
+    EXPECT_TRUE(SameDay(CTimeStamp(2005, 1, 15, 0, 30, 0), CTimeStamp(2005, 1, 15, 12, 0, 0)));
+    EXPECT_LT(LocalDayKey(late), LocalDayKey(late + CTimeInterval(1)));
+
+    struct Case {
+        int32_t a, b;
+        bool withSeconds, expected;
+    };
+    const Case cases[] = {
+        {3600, 3659, false, true},
+        {3600, 3659, true, false},
+        {3600, 3660, false, false},
+        {3605, 3605, true, true},
+        {3605 + 86400, 3605, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameTimeOfDay(CTimeInterval(c.a), CTimeInterval(c.b), c.withSeconds), c.expected)
+            << c.a << " " << c.b << " " << c.withSeconds;
+}
+
+TEST(TimeHelpersTest, DaysInMonth) {
+    struct Case {
+        int year, month, days;
+    };
+    const Case cases[] = {
+        {1900, 2, 28}, {2000, 2, 29}, {1999, 2, 28}, {2004, 2, 29}, {1999, 4, 30}, {1999, 6, 30},
+        {1999, 9, 30}, {1999, 11, 30}, {1999, 1, 31}, {1999, 3, 31}, {1999, 12, 31}, {2100, 2, 28},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+}
+
+} // namespace

@@ -1,0 +1,328 @@
+#include "settings/preferences.h"
+#include "settings/profilefile.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+namespace {
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every test works on its own settings file.
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = TestEnv::TempDir() + QStringLiteral("/preferences/") +
+               QString::fromLatin1(info->name()) + QStringLiteral("/kalvory3.ini");
+        QFile::remove(path);
+        settings = CProfileFile(path);
+    }
+    void WriteFile(const QByteArray& data) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    }
+    // Loads a record from `data`.
+    CPreferences LoadFrom(const QByteArray& data) {
+        WriteFile(data);
+        CPreferences prefs;
+        prefs.Load(settings);
+        return prefs;
+    }
+    QString path;
+    CProfileFile settings{QString()};
+};
+
+TEST_F(PreferencesTest, SaveWithoutAFileWritesTheDefaults) {
+    CPreferences prefs;
+    prefs.Load(settings);
+    EXPECT_EQ(prefs.ReminderLimit, 10);
+    EXPECT_EQ(prefs.EMailEnabled, 0);
+    prefs.Save(settings);
+    EXPECT_EQ(ReadAll(path), QByteArray("[General Preferences]\n"
+                                        "DaysDisplayed=7\n"
+                                        "AutoPurgeFlag=0\n"
+                                        "AutoPurgeDays=60\n"
+                                        "BubbleDetailsFlag=1\n"
+                                        "\n"
+                                        "[Pager Preferences]\n"
+                                        "Enabled=0\n"
+                                        "ComPort=0\n"
+                                        "BaudRate=1200\n"
+                                        "ModemInit=ATZ~\n"
+                                        "DialPrefix=ATDT\n"
+                                        "AccessNumber=\n"
+                                        "PagerNumber=\n"
+                                        "MaxMsgSize=80\n"
+                                        "EMailAddress=\n"
+                                        "\n"
+                                        "[Item Preferences]\n"
+                                        "DefaultToDoPriority=0\n"
+                                        "DefaultToDoRemindFlag=0\n"
+                                        "DefaultToDoRemindLead=5\n"
+                                        "ToDoSound=ToDo.WAV\n"
+                                        "DefaultAppointmentRemindFlag=0\n"
+                                        "DefaultAppointmentRemindLead=15\n"
+                                        "AppointmentSound=Appoint.WAV\n"
+                                        "DefaultTaskRemindFlag=0\n"
+                                        "DefaultTaskRemindLead=15\n"
+                                        "ApplicationSound=Task.WAV\n"
+                                        "DefaultReminderRemindFlag=0\n"
+                                        "DefaultReminderRemindLead=5\n"
+                                        "ReminderSound=Reminder.WAV\n"));
+}
+
+TEST_F(PreferencesTest, EveryFieldIsReadFromItsOwnKeyWithoutLimits) {
+    const CPreferences prefs = LoadFrom("[General Preferences]\n"
+                                        "DaysDisplayed=45\n"
+                                        "AutoPurgeFlag=2\n"
+                                        "AutoPurgeDays=400\n"
+                                        "ReminderLimit=4\n"
+                                        "BubbleDetailsFlag=0\n"
+                                        "[Pager Preferences]\n"
+                                        "Enabled=1\n"
+                                        "ComPort=3\n"
+                                        "BaudRate=9600\n"
+                                        "ModemInit=AT&F\n"
+                                        "DialPrefix=ATDP\n"
+                                        "AccessNumber=555-0100\n"
+                                        "PagerNumber=4711\n"
+                                        "MaxMsgSize=240\n"
+                                        "EMailAddress=me@example.org\n"
+                                        "[Item Preferences]\n"
+                                        "DefaultToDoPriority=9\n"
+                                        "DefaultToDoRemindFlag=11\n"
+                                        "DefaultToDoRemindLead=12\n"
+                                        "ToDoSound=a.wav\n"
+                                        "DefaultAppointmentRemindFlag=21\n"
+                                        "DefaultAppointmentRemindLead=22\n"
+                                        "AppointmentSound=b.wav\n"
+                                        "DefaultTaskRemindFlag=31\n"
+                                        "DefaultTaskRemindLead=999\n"
+                                        "ApplicationSound=c.wav\n"
+                                        "DefaultReminderRemindFlag=41\n"
+                                        "DefaultReminderRemindLead=-42\n"
+                                        "ReminderSound=d.wav\n");
+    using Field = std::variant<int CPreferences::*, QString CPreferences::*>;
+    struct Case {
+        const char* name;
+        Field field;
+        std::variant<int, const char*> expected;
+    };
+    const Case cases[] = {
+        {"DaysDisplayed", &CPreferences::DaysDisplayed, 45},
+        {"AutoPurgeFlag", &CPreferences::AutoPurgeFlag, 2},
+        {"AutoPurgeDays", &CPreferences::AutoPurgeDays, 400},
+        {"ReminderLimit", &CPreferences::ReminderLimit, 4},
+        {"BubbleDetailsFlag", &CPreferences::BubbleDetailsFlag, 0},
+        {"Enabled", &CPreferences::Enabled, 1},
+        {"ComPort", &CPreferences::ComPort, 3},
+        {"BaudRate", &CPreferences::BaudRate, 9600},
+        {"ModemInit", &CPreferences::ModemInit, "AT&F"},
+        {"DialPrefix", &CPreferences::DialPrefix, "ATDP"},
+        {"AccessNumber", &CPreferences::AccessNumber, "555-0100"},
+        {"PagerNumber", &CPreferences::PagerNumber, "4711"},
+        {"MaxMsgSize", &CPreferences::MaxMsgSize, 240},
+        {"EMailAddress", &CPreferences::EMailAddress, "me@example.org"},
+        {"EMailEnabled", &CPreferences::EMailEnabled, 1},
+        {"DefaultToDoPriority", &CPreferences::DefaultToDoPriority, 9},
+        {"DefaultToDoRemindFlag", &CPreferences::DefaultToDoRemindFlag, 11},
+        {"DefaultToDoRemindLead", &CPreferences::DefaultToDoRemindLead, 12},
+        {"ToDoSound", &CPreferences::ToDoSound, "a.wav"},
+        {"DefaultAppointmentRemindFlag", &CPreferences::DefaultAppointmentRemindFlag, 21},
+        {"DefaultAppointmentRemindLead", &CPreferences::DefaultAppointmentRemindLead, 22},
+        {"AppointmentSound", &CPreferences::AppointmentSound, "b.wav"},
+        {"DefaultTaskRemindFlag", &CPreferences::DefaultTaskRemindFlag, 31},
+        {"DefaultTaskRemindLead", &CPreferences::DefaultTaskRemindLead, 999},
+        {"ApplicationSound", &CPreferences::ApplicationSound, "c.wav"},
+        {"DefaultReminderRemindFlag", &CPreferences::DefaultReminderRemindFlag, 41},
+        {"DefaultReminderRemindLead", &CPreferences::DefaultReminderRemindLead, -42},
+        {"ReminderSound", &CPreferences::ReminderSound, "d.wav"},
+    };
+    for (const Case& c : cases) {
+        if (const auto* field = std::get_if<int CPreferences::*>(&c.field))
+            EXPECT_EQ(prefs.*(*field), std::get<int>(c.expected)) << c.name;
+        else
+            EXPECT_EQ(prefs.*std::get<QString CPreferences::*>(c.field),
+                      QString::fromUtf8(std::get<const char*>(c.expected)))
+                << c.name;
+    }
+}
+
+TEST_F(PreferencesTest, ReminderLimitAboveTwentyAsUnsignedLoadsAsTwentyAndIsNeverWritten) {
+    struct Case {
+        const char* stored;
+        int loaded;
+    };
+    const Case cases[] = {{"25", 20}, {"-1", 20}, {"0", 0}, {"15", 15}, {"20", 20}, {"21", 20}};
+    for (const Case& c : cases) {
+        const QByteArray entry = QByteArray("ReminderLimit=") + c.stored + "\n";
+        CPreferences prefs = LoadFrom("[General Preferences]\n" + entry);
+        EXPECT_EQ(prefs.ReminderLimit, c.loaded) << c.stored;
+        prefs.ReminderLimit = 3;
+        prefs.Save(settings);
+        const QByteArray saved = ReadAll(path);
+        EXPECT_TRUE(saved.startsWith("[General Preferences]\n" + entry)) << c.stored;
+        EXPECT_EQ(saved.count("ReminderLimit"), 1) << c.stored;
+    }
+}
+
+TEST_F(PreferencesTest, PagerIsEnabledOnlyWithPortAndBothNumbers) {
+    struct Case {
+        const char* name;
+        const char* entries;
+        int enabled;
+    };
+    const Case cases[] = {
+        {"all set", "Enabled=1\nComPort=2\nAccessNumber=555\nPagerNumber=42\n", 1},
+        {"not requested", "Enabled=0\nComPort=2\nAccessNumber=555\nPagerNumber=42\n", 0},
+        {"requested as 5", "Enabled=5\nComPort=2\nAccessNumber=555\nPagerNumber=42\n", 1},
+        {"port 0", "Enabled=1\nComPort=0\nAccessNumber=555\nPagerNumber=42\n", 0},
+        {"port missing", "Enabled=1\nAccessNumber=555\nPagerNumber=42\n", 0},
+        {"access number empty", "Enabled=1\nComPort=2\nAccessNumber=\nPagerNumber=42\n", 0},
+        {"pager number missing", "Enabled=1\nComPort=2\nAccessNumber=555\n", 0},
+    };
+    for (const Case& c : cases) {
+        CPreferences prefs = LoadFrom(QByteArray("[Pager Preferences]\n") + c.entries);
+        EXPECT_EQ(prefs.Enabled, c.enabled) << c.name;
+        prefs.Save(settings);
+        EXPECT_EQ(settings.GetInt(Q("Pager Preferences"), Q("Enabled"), -1), c.enabled) << c.name;
+    }
+}
+
+TEST_F(PreferencesTest, SetPagerEnabledUsesTheFieldsAsTheyAreNow) {
+    CPreferences prefs;
+    prefs.ComPort = 1;
+    prefs.AccessNumber = Q("555");
+    prefs.PagerNumber = Q("42");
+    prefs.SetPagerEnabled(1);
+    EXPECT_EQ(prefs.Enabled, 1);
+    prefs.PagerNumber.clear();
+    prefs.SetPagerEnabled(1);
+    EXPECT_EQ(prefs.Enabled, 0);
+}
+
+TEST_F(PreferencesTest, RemindFlagsAreSavedAsZeroOrOneOtherFlagsAsHeld) {
+    struct Case {
+        const char* section;
+        const char* key;
+        int CPreferences::*field;
+        const char* stored;
+        int loaded;
+        int saved;
+    };
+    const Case cases[] = {
+        {"Item Preferences", "DefaultToDoRemindFlag", &CPreferences::DefaultToDoRemindFlag, "7", 7,
+         1},
+        {"Item Preferences", "DefaultAppointmentRemindFlag",
+         &CPreferences::DefaultAppointmentRemindFlag, "-3", -3, 1},
+        {"Item Preferences", "DefaultTaskRemindFlag", &CPreferences::DefaultTaskRemindFlag, "2", 2,
+         1},
+        {"Item Preferences", "DefaultReminderRemindFlag", &CPreferences::DefaultReminderRemindFlag,
+         "7", 7, 1},
+        {"Item Preferences", "DefaultReminderRemindFlag", &CPreferences::DefaultReminderRemindFlag,
+         "0", 0, 0},
+        {"General Preferences", "AutoPurgeFlag", &CPreferences::AutoPurgeFlag, "7", 7, 7},
+        {"General Preferences", "BubbleDetailsFlag", &CPreferences::BubbleDetailsFlag, "7", 7, 7},
+    };
+    for (const Case& c : cases) {
+        const CPreferences prefs =
+            LoadFrom(QByteArray("[") + c.section + "]\n" + c.key + "=" + c.stored + "\n");
+        EXPECT_EQ(prefs.*c.field, c.loaded) << c.key;
+        prefs.Save(settings);
+        EXPECT_EQ(settings.GetInt(Q(c.section), Q(c.key), -99), c.saved) << c.key;
+    }
+}
+
+TEST_F(PreferencesTest, EMailIsEnabledByAnAddressAtLoadOnly) {
+    CPreferences prefs = LoadFrom("[Pager Preferences]\nEMailAddress= me@example.org \n");
+    EXPECT_EQ(prefs.EMailAddress, QStringLiteral("me@example.org"));
+    EXPECT_EQ(prefs.EMailEnabled, 1);
+    prefs.EMailAddress.clear();
+    prefs.SetPagerEnabled(0);
+    prefs.Save(settings);
+    EXPECT_EQ(prefs.EMailEnabled, 1);
+
+    prefs.Load(settings);
+    EXPECT_EQ(prefs.EMailEnabled, 0);
+}
+
+TEST_F(PreferencesTest, LowerCaseEntryIsFoundAndReplacedInPlace) {
+    CPreferences prefs = LoadFrom("[general preferences]\ndaysdisplayed=3\n");
+    EXPECT_EQ(prefs.DaysDisplayed, 3);
+    prefs.DaysDisplayed = 4;
+    prefs.Save(settings);
+    const QByteArray saved = ReadAll(path);
+    EXPECT_TRUE(saved.startsWith("[general preferences]\ndaysdisplayed=4\n")) << saved.constData();
+    EXPECT_EQ(saved.toLower().count("daysdisplayed"), 1);
+    EXPECT_EQ(saved.toLower().count("[general preferences]"), 1);
+}
+
+TEST_F(PreferencesTest, KindGroupsReachTheirOwnFields) {
+    struct Case {
+        unsigned kind;
+        int CPreferences::*flag;
+        int CPreferences::*lead;
+        QString CPreferences::*sound;
+    };
+    const Case cases[] = {
+        {0, &CPreferences::DefaultToDoRemindFlag, &CPreferences::DefaultToDoRemindLead,
+         &CPreferences::ToDoSound},
+        {1, &CPreferences::DefaultAppointmentRemindFlag,
+         &CPreferences::DefaultAppointmentRemindLead, &CPreferences::AppointmentSound},
+        {2, &CPreferences::DefaultTaskRemindFlag, &CPreferences::DefaultTaskRemindLead,
+         &CPreferences::ApplicationSound},
+        {3, &CPreferences::DefaultReminderRemindFlag, &CPreferences::DefaultReminderRemindLead,
+         &CPreferences::ReminderSound},
+    };
+    for (const Case& c : cases) {
+        CPreferences prefs;
+        prefs.SetRemind(c.kind, 7, 30 + int(c.kind));
+        prefs.SetSound(c.kind, QStringLiteral("k%1.wav").arg(c.kind));
+        EXPECT_EQ(prefs.*c.flag, 7) << c.kind;
+        EXPECT_EQ(prefs.*c.lead, 30 + int(c.kind)) << c.kind;
+        EXPECT_EQ(prefs.*c.sound, QStringLiteral("k%1.wav").arg(c.kind)) << c.kind;
+        EXPECT_EQ(prefs.RemindFlag(c.kind), 7) << c.kind;
+        EXPECT_EQ(prefs.RemindLead(c.kind), 30 + int(c.kind)) << c.kind;
+        EXPECT_EQ(prefs.Sound(c.kind), QStringLiteral("k%1.wav").arg(c.kind)) << c.kind;
+        for (const Case& other : cases) {
+            if (other.kind != c.kind) {
+                EXPECT_EQ(prefs.*other.flag, 0) << c.kind << " touched " << other.kind;
+                EXPECT_EQ(prefs.*other.lead, 0) << c.kind << " touched " << other.kind;
+                EXPECT_TRUE((prefs.*other.sound).isEmpty()) << c.kind << " touched " << other.kind;
+            }
+        }
+    }
+}
+
+TEST_F(PreferencesTest, OtherKindsHaveNoGroup) {
+    for (const unsigned kind : {4u, 255u}) {
+        CPreferences prefs;
+        prefs.SetRemind(kind, 1, 9);
+        prefs.SetSound(kind, QStringLiteral("x.wav"));
+        EXPECT_EQ(prefs.RemindFlag(kind), 0) << kind;
+        EXPECT_EQ(prefs.RemindLead(kind), 0) << kind;
+        EXPECT_TRUE(prefs.Sound(kind).isEmpty()) << kind;
+        for (unsigned k = 0; k < 4; ++k) {
+            EXPECT_EQ(prefs.RemindFlag(k), 0) << kind;
+            EXPECT_TRUE(prefs.Sound(k).isEmpty()) << kind;
+        }
+    }
+}
+
+} // namespace
