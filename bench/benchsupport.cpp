@@ -1,0 +1,70 @@
+#include "benchsupport.h"
+
+#include "app/todoapp.h"
+#include "document/tododoc.h"
+#include "model/clock.h"
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <ctime>
+#include <random>
+
+namespace {
+QTemporaryDir& Dir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+} // namespace
+
+void EnsureBenchApp() {
+    static CToDoApp* app = [] {
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+        auto* a = new CToDoApp(Dir().path() + QStringLiteral("/kalvory3.ini"));
+        a->Intl().Load(a->Settings());
+        a->Preferences().Load(a->Settings());
+        CClock::SetFixed(CTimeStamp(2026, 12, 18, 10, 0, 0).GetTime());
+        return a;
+    }();
+    (void)app;
+}
+
+QString BenchDir() { return Dir().path(); }
+
+std::unique_ptr<CToDoDoc> MakeList(int count, unsigned seed) {
+    EnsureBenchApp();
+    std::mt19937 rng(seed);
+    const QString keywords[] = {QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("Family"), QStringLiteral("Health"), QStringLiteral("Errands")};
+    const QString words[] = {QStringLiteral("Call"), QStringLiteral("Meeting with"), QStringLiteral("Buy"), QStringLiteral("Review"), QStringLiteral("Pay")};
+    const CTimeStamp today = Today();
+    auto doc = std::make_unique<CToDoDoc>();
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_unique<CToDoItem>();
+        const unsigned kind = rng() % 10;
+        item->m_wType = kind < 5 ? ITEM_TODO : kind < 8 ? ITEM_APPOINTMENT : kind < 9 ? ITEM_REMINDER : ITEM_APPLICATION;
+        const int offset = int(rng() % 365) - 182;
+        item->m_DueDate = DateAtNoon(today + CTimeInterval(offset, 0, 0, 0));
+        item->m_DueTime = CTimeInterval(0, 8 + int(rng() % 10), int(rng() % 4) * 15, 0);
+        item->m_wPriority = static_cast<uint16_t>(rng() % 5);
+        item->m_szDescription = words[rng() % 5] + QStringLiteral(" item number %1").arg(i);
+        if (rng() % 3 == 0)
+            item->m_szDetails = QStringLiteral("Some notes about this item.\r\nA second line of notes.");
+        if (rng() % 2 == 0)
+            item->m_Keywords << keywords[rng() % 5];
+        if (item->m_wType == ITEM_APPOINTMENT)
+            item->m_Duration = CTimeInterval(0, 1, 0, 0);
+        if (item->m_wType == ITEM_APPLICATION)
+            item->m_szDescription = QStringLiteral("/usr/bin/true --item %1").arg(i);
+        if (offset < 0) {
+            if (rng() % 4 != 0) {
+                item->m_Status = STATUS_DONE;
+                item->m_DoneDate = item->m_DueDate;
+            } else if (item->m_wType == ITEM_TODO) {
+                item->SetOverdue();
+            }
+        }
+        doc->AddItem(std::move(item), false);
+    }
+    return doc;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class CToDoDoc;
+
+// The application object (temporary settings folder, no log) and a fixed clock.
+void EnsureBenchApp();
+// A folder for files written by the benchmarks, removed at exit.
+QString BenchDir();
+// A list of `count` items over a year around today: a realistic mix of kinds, priorities,
+// notes and keywords, some done, some overdue.
+std::unique_ptr<CToDoDoc> MakeList(int count, unsigned seed = 1);

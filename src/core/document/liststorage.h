@@ -1,0 +1,55 @@
+#pragma once
+
+#include "document/compoundfile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+// Why a file could not be read or written.
+struct CFileError {
+    enum Cause { none, generic, fileNotFound, badPath, accessDenied, diskFull, sharingViolation, lockViolation };
+    Cause cause = none;
+    QString description; // the system's text, for the log
+
+    static CFileError FromErrno(int error);
+};
+
+// The file behind an open list. While a list is open for writing, the process holds an advisory
+// lock beside the file, so that another process opening the same list opens it read-only; a
+// lock left by a process that died is taken over. Writes replace the whole file atomically.
+class CListStorage {
+public:
+    CListStorage();
+    ~CListStorage();
+    CListStorage(const CListStorage&) = delete;
+    CListStorage& operator=(const CListStorage&) = delete;
+
+    // Reads the whole file at `path`. Takes the write lock when the file and its folder are
+    // writable and no other process holds the lock; otherwise the storage is read-only.
+    // Answers false with `error` when the file cannot be read.
+    bool Open(const QString& path, QByteArray& bytes, CFileError& error);
+    // Gives up the lock.
+    void Release();
+
+    bool IsReadOnly() const { return m_readOnly; }
+    const QString& Path() const { return m_path; }
+
+    // Writes `bytes` as the whole file at `path` (temporary file, flush, rename). A path other
+    // than the open one must not be locked by another process; on success its lock replaces
+    // the old one. On failure the old file is intact.
+    bool Write(const QString& path, const QByteArray& bytes, CFileError& error);
+
+    // The lock file that guards `path`.
+    static QString LockPathFor(const QString& path);
+
+private:
+    bool TakeLock(const QString& path, std::unique_ptr<QLockFile>& lock) const;
+
+    QString m_path;
+    bool m_readOnly = true;
+    std::unique_ptr<QLockFile> m_lock;
+};

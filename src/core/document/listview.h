@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/timestamp.h"
+
+class CToDoDoc;
+class CToDoItem;
+struct CListFont;
+
+// What a list asks of its window. The desktop program implements it with the date tree; the
+// command line and the tests with a recording or a silent view.
+class CListView {
+public:
+    virtual ~CListView() = default;
+
+    // Rebuilds the whole tree from the list's view list; answers the number of item nodes.
+    virtual int FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeStamp selectDay, CToDoItem* selectItem) = 0;
+    // Switches the tree to `font`; false when there is none.
+    virtual bool SetTreeFont(const CListFont* font) = 0;
+    // Run the Save command (57603) once, after the current operation returns.
+    virtual void PostSave() = 0;
+    // Run Expand All (59910) once, after the current operation returns.
+    virtual void PostExpandAll() = 0;
+};

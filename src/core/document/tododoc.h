@@ -1,0 +1,185 @@
+#pragma once
+
+#include "document/listfile.h"
+#include "document/listfont.h"
+#include "document/liststorage.h"
+#include "model/timestamp.h"
+#include "model/todoitem.h"
+#include "view/viewfilter.h"
+
+#include <QRect>
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CListView;
+
+// One open to-do list: its items in date order (the master list), the current item and day,
+// its two filters and the view list that its window shows.
+class CToDoDoc {
+public:
+    CToDoDoc();
+    virtual ~CToDoDoc();
+    CToDoDoc(const CToDoDoc&) = delete;
+    CToDoDoc& operator=(const CToDoDoc&) = delete;
+
+    // ---- Master list and selection ----
+
+    // Inserts `item` at its place in the order (day; ToDo Items by falling priority, then
+    // Appointments and Applications by time, then Reminders, then placeholders; ties in order of
+    // insertion), makes this list its owner and answers its index. With `makeCurrent` the item
+    // becomes the current item.
+    int AddItem(std::unique_ptr<CToDoItem> item, bool makeCurrent);
+    // Destroys `item` and removes it: answers its former index, the count when the list does not
+    // hold it (nothing is destroyed then), or -1 when the list is empty.
+    int RemoveItem(CToDoItem* item);
+    // Destroys and removes the item at `index` (0 <= index < GetCount()).
+    void RemoveItemAt(int index);
+    // Removes the item at `index` and hands it over, without destroying it.
+    std::unique_ptr<CToDoItem> TakeItemAt(int index);
+    // Appends in stored order, without sorting (the list file's reader).
+    void AppendStoredItem(std::unique_ptr<CToDoItem> item);
+    // Destroys every item.
+    void DeleteContents();
+
+    int GetCount() const { return static_cast<int>(m_Items.size()); }
+    CToDoItem* GetItem(int index) const { return m_Items[static_cast<size_t>(index)].get(); }
+    int IndexOf(const CToDoItem* item) const; // -1 when not held
+
+    // Code that changes an item's day, kind, priority or time in place calls this, so that the
+    // next insertion does not rely on the order being intact.
+    void InvalidateOrder() { m_fOrderKnown = false; }
+
+    void SetCurrentItem(CToDoItem* item);
+    // The current item in the sense of every command: the flag is set and the item exists.
+    CToDoItem* GetCurrentItem() const { return m_fHasCurrent ? m_pCurrentItem : nullptr; }
+    bool HasCurrentItem() const { return GetCurrentItem() != nullptr; }
+    CTimeStamp GetCurrentDay() const { return m_CurrentDay; }
+    void SetCurrentDay(CTimeStamp day) { m_CurrentDay = day; }
+
+    // ---- Filters and the view list ----
+
+    CViewFilter& DefaultFilter() { return m_DefaultFilter; }
+    CViewFilter& UserFilter() { return m_UserFilter; }
+    CViewFilter& ActiveFilter() { return m_fFiltered ? m_UserFilter : m_DefaultFilter; }
+    bool IsFiltered() const { return m_fFiltered; }
+
+    // Rebuilds `viewList` from the master list by `filter` (the active one when null); answers
+    // the number of entries appended. Day placeholders in `viewList` are owned by it.
+    struct ViewList;
+    int ApplyFilter(ViewList& viewList, const CViewFilter* filter = nullptr);
+    // Brings the view list and the window's tree up to date after any change.
+    void RefreshView();
+    // The Filtered List command: switches between the default and the user filter.
+    void OnFilteredList();
+
+    // The entries the window shows, in tree order. Entries are either items of the master list
+    // or placeholders made for today (owned here).
+    struct ViewList {
+        std::vector<CToDoItem*> entries;
+        std::vector<std::unique_ptr<CToDoItem>> placeholders;
+        void Clear();
+    };
+    const ViewList& GetViewList() const { return m_ViewList; }
+
+    // ---- The list file ----
+
+    // A new list, saved under a name at once (Save As asks for it); false when the person
+    // cancelled or the save failed.
+    bool OnNewDocument();
+    // Reads the list file at `path`; on failure reports it, leaves the list empty and answers
+    // false. The file is never changed by a refused open.
+    bool OnOpenDocument(const QString& path);
+    // OnOpenDocument, then SetPathName: how the program opens a list.
+    bool Open(const QString& path);
+    // Writes the list file at `path` (the whole file, atomically). False on failure, reported.
+    bool OnSaveDocument(const QString& path);
+    // Save (under the path) or Save As (empty path, or a file that is not writable); clears the
+    // modified flag on success.
+    bool DoSave(const QString& path);
+    // Before the list closes: saves a changed list without asking. False keeps it open.
+    bool SaveModified();
+    // Records the list for the next start (when the application records open lists) and gives
+    // up the file. The owner destroys the list afterwards.
+    void OnCloseDocument();
+    void SetPathName(const QString& path, bool addToRecentList = true);
+    // Command 57603.
+    void OnFileSave();
+    // Command 60099: every item's dump to the diagnostic log.
+    void OnDatabaseDump();
+
+    bool ReadOnlyWarned();
+    uint16_t GetDocVersion() const { return m_Header.m_wDocVersion; }
+    const CListHeader& GetHeader() const { return m_Header; }
+    // Stores the window placement and rewrites the file's header at once.
+    void SetWindowPlacement(const QRect& normal, bool maximized, bool minimized);
+    QRect GetWindowPlacement(bool* maximized = nullptr, bool* minimized = nullptr) const;
+    const CListFont& GetFont() const { return m_Font; }
+    void SetFont(const CListFont& font) { m_Font = font; }
+
+    // A probe: opens the file for reading and closes it; reports a failure.
+    static bool CanOpenForReading(const QString& path);
+    // The file-error report: the log line and the message.
+    static void ReportFileException(const QString& path, const CFileError& error, bool writing, unsigned defaultId);
+
+    bool m_fReadOnlyRequested = false; // opened read-only on request: recorded with "{RO}"
+    bool m_fReadOnlyWarned = false;
+    int m_nSaveType = 1;               // 1 list file, 2 text, 3 comma-separated
+    bool m_fSaving = false;
+
+    // ---- Window ----
+    void AttachView(CListView* view) { m_pView = view; }
+    CListView* GetView() const { return m_pView; }
+
+    // ---- Path, title, modified flag ----
+    const QString& GetPathName() const { return m_strPathName; }
+    const QString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const QString& title) { m_strTitle = title; }
+    // The title from the path's file name without extension, with " [*]" while filtered and
+    // " (Read Only)" for a read-only list; an empty name leaves the title as it is.
+    void UpdateTitle();
+    bool IsReadOnly() const { return m_fReadOnly; }
+    bool IsModified() const { return m_fModified; }
+    void SetModifiedFlag(bool modified = true) { m_fModified = modified; }
+
+private:
+    void AfterOpening(const QString& path, bool removeMarked);
+    bool ReadFile(const QString& path, CFileError& fileError, QString& reason);
+    // The whole file as it would be saved now, and with the contents last saved.
+    QByteArray BuildFile(const QByteArray& contents) const;
+    QByteArray EncodeCurrentContents() const;
+    bool WriteHeader();
+    void RecordForNextStart(const QString& path, bool readOnlyRequested) const;
+
+    CListHeader m_Header;
+    CListFont m_Font;
+    CListStorage m_Storage;
+    QByteArray m_SavedContents; // the "Contents" stream as it stands in the file
+
+    // The insertion walk, literally: for lists whose order is not known to be intact.
+    size_t InsertPositionByWalk(const CToDoItem& item) const;
+    // Binary search; valid while the master list is in order.
+    size_t InsertPositionBySearch(const CToDoItem& item) const;
+    bool CheckOrder() const;
+
+    std::vector<std::unique_ptr<CToDoItem>> m_Items;
+    bool m_fOrderKnown = true; // the master list is sorted by its insertion key
+    CToDoItem* m_pCurrentItem = nullptr;
+    bool m_fHasCurrent = false;
+    CTimeStamp m_CurrentDay;
+
+    CViewFilter m_DefaultFilter;
+    CViewFilter m_UserFilter;
+    bool m_fFiltered = false;
+    ViewList m_ViewList;
+
+    CListView* m_pView = nullptr;
+    bool m_fModified = false;
+
+protected:
+    QString m_strPathName;
+    QString m_strTitle;
+    bool m_fReadOnly = false;
+};
