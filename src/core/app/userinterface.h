@@ -43,6 +43,15 @@ public:
 
     virtual void Beep() {}
 
+    // The modeless "please wait" window (one at a time): its text and the icon resource of an
+    // item kind (2003 ToDo Item .. 2006 Reminder), or 0 for the information icon.
+    virtual void OpenWaitWindow(const QString& text, unsigned iconId) {
+        (void)text;
+        (void)iconId;
+    }
+    virtual void SetWaitWindowText(const QString& text) { (void)text; }
+    virtual void CloseWaitWindow() {}
+
     // The wait cursor, shown while `on`.
     virtual void SetWaitCursor(bool on) { (void)on; }
 

@@ -73,6 +73,16 @@ public:
     int GetText(QString& out) const;
     int GetDelimitedLine(QString& out) const;
     QString GetRecurrenceText() const;
+
+    // Recurrence. This item is the template (or a member of a chain).
+    // Adds one occurrence per day of the rule within the range to `list`; answers their number.
+    int GenerateOccurrences(CToDoDoc& list);
+    // Sets m_Status of every item of the chain in `list` (this one included); answers their number.
+    int MarkChain(CToDoDoc& list, int16_t status);
+    // Destroys every other item of the chain in `list`; answers their number plus one.
+    int DeleteChain(CToDoDoc& list);
+    // Leaves the chain: not recurring, a chain key of its own. Answers 1.
+    int Detach();
     void Dump() const; // to the diagnostic log
 
     // The stored form: always the current layout when writing; reading follows the reader's
