@@ -7,6 +7,9 @@
 #include "view/viewfilter.h"
 
 #include <QFile>
+#include <QList>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -96,8 +99,31 @@ void BM_AddItem(benchmark::State& state) {
     }
 }
 
+long ResidentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4096 : 0;
+}
+
+// Resident memory that an open list of 100,000 items holds, per item (the peak while opening
+// includes the file's bytes and both streams, also reported).
+void BM_MemoryPerItem(benchmark::State& state) {
+    const QString path = SavedList(100000);
+    for (auto _ : state) {
+        const long before = ResidentBytes();
+        auto doc = std::make_unique<CToDoDoc>();
+        doc->OnOpenDocument(path);
+        const long held = ResidentBytes() - before;
+        state.counters["bytes_per_item"] = double(held) / 100000.0;
+        state.counters["file_bytes_per_item"] = double(QFile(path).size()) / 100000.0;
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_MemoryPerItem)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

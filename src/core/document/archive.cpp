@@ -157,7 +157,7 @@ void CArchiveReader::Need(qsizetype n) const {
 
 uint8_t CArchiveReader::ReadU8() {
     Need(1);
-    return static_cast<uint8_t>(m_data[m_pos++]);
+    return static_cast<uint8_t>(m_data.at(m_pos++));
 }
 
 uint16_t CArchiveReader::ReadU16() {

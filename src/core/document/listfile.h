@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/listfont.h"
+#include "model/todoitem.h"
 
 #include <QByteArray>
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class CToDoItem;
 class CViewFilter;
 
 // The two streams of a list file, byte for byte.
