@@ -5,6 +5,7 @@
 #include "app/userinterface.h"
 #include "document/archive.h"
 #include "document/tododoc.h"
+#include "model/recurrence.h"
 #include "resources/stringtable.h"
 
 #include <algorithm>
@@ -375,46 +376,42 @@ QString CToDoItem::GetRecurrenceText() const {
     if (!app)
         return QString();
     const CIntlSettings& intl = app->Intl();
-    const unsigned w = m_RecurringLayout;
-    const unsigned frequency = w >> 14;
-    const bool variant = (w >> 13) & 1;
+    const CRecurrenceRule rule = CRecurrenceRule::Decode(m_RecurringLayout);
     const QStringList ordinals = LoadStringList(kOrdinalNames);
     auto number = [](unsigned n) { return QString::number(n); };
+    // Names of fields out of their range (never written by the editor) come out empty.
+    const QString ordinal = ordinals.value(int(rule.ordinal) + 1);
+    const QString weekday = intl.GetDayName(int(rule.weekday) + 1);
+    const QString month = intl.GetMonthName(int(rule.month) + 1);
 
     QString text;
-    switch (frequency) {
-    case 0: // daily: bits 13-5 the count of days
-        text = FillConversions(LoadString(35130), {number((w >> 5) & 0x1FF)});
+    switch (rule.frequency) {
+    case CRecurrenceRule::Daily:
+        text = FillConversions(LoadString(35130), {number(rule.count)});
         break;
-    case 1: { // weekly: bits 13-8 the count of weeks; bit 7 Sunday .. bit 1 Saturday
+    case CRecurrenceRule::Weekly: {
         QStringList days;
         for (int k = 0; k < 7; ++k)
-            if (w & (0x80u >> k))
+            if (rule.HasWeekday(k + 1))
                 days << intl.GetDayName(k + 1);
         text = FillConversions(LoadString(35131),
-                               {number((w >> 8) & 0x3F), days.join(QStringLiteral(", "))});
+                               {number(rule.count), days.join(QStringLiteral(", "))});
         break;
     }
-    case 2:
-        if (!variant) // bits 12-8 the day, 7-4 the count of months
-            text = FillConversions(LoadString(35132),
-                                   {number((w >> 8) & 0x1F), number((w >> 4) & 0xF)});
-        else // bits 12-10 the ordinal, 9-7 the weekday, 6-3 the count of months
-            text = FillConversions(LoadString(35133), {ordinals.value(int((w >> 10) & 7) + 1),
-                                                       intl.GetDayName(int((w >> 7) & 7) + 1),
-                                                       number((w >> 3) & 0xF)});
+    case CRecurrenceRule::Monthly:
+        if (!rule.onWeekday)
+            text = FillConversions(LoadString(35132), {number(rule.day), number(rule.count)});
+        else
+            text = FillConversions(LoadString(35133), {ordinal, weekday, number(rule.count)});
         break;
-    default:
-        if (!variant) // bits 12-9 the month index, 8-4 the day
-            text = FillConversions(LoadString(35134), {intl.GetMonthName(int((w >> 9) & 0xF) + 1),
-                                                       number((w >> 4) & 0x1F)});
-        else // bits 12-10 the ordinal, 9-7 the weekday, 6-3 the month index
-            text = FillConversions(LoadString(35135), {ordinals.value(int((w >> 10) & 7) + 1),
-                                                       intl.GetDayName(int((w >> 7) & 7) + 1),
-                                                       intl.GetMonthName(int((w >> 3) & 0xF) + 1)});
+    case CRecurrenceRule::Yearly:
+        if (!rule.onWeekday)
+            text = FillConversions(LoadString(35134), {month, number(rule.day)});
+        else
+            text = FillConversions(LoadString(35135), {ordinal, weekday, month});
         break;
     }
-    return text.left(255);
+    return text.left(255); // formatted into a buffer of 256 characters
 }
 
 void CToDoItem::Dump() const {
