@@ -1,19 +1,22 @@
-// The desktop program's entry point. Until the windows exist, it opens the settings, the regional
-// formatter and the log, and writes the log's first and last lines.
-#include "app/diagnosticlog.h"
-#include "app/paths.h"
-#include "app/todoapp.h"
+// The desktop program's entry point: the toolkit, then the start-up sequence, the event loop and
+// the shut-down sequence, in that order.
+#include "app/kalvoryapp.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QSessionManager>
 
 int main(int argc, char** argv) {
-    QCoreApplication qapp(argc, argv);
-    CToDoApp app(SettingsFilePath());
-    OpenLog(false);
-    app.Intl().Load(app.Settings());
-    app.Preferences().Load(app.Settings());
-    WriteLog("Kalvory (%s) Log Opened\n", KALVORY_VERSION);
-    WriteLog("Kalvory Log Closing\n");
-    CloseLog();
-    return 0;
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kalvory"));
+    QApplication::setDesktopFileName(QStringLiteral("kalvory"));
+    // Minimised, the program lives on in the notification area: hiding the last window must
+    // not end it. Closing the main window does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    CKalvoryApp app(QApplication::arguments().mid(1));
+    QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &app, &CKalvoryApp::CommitData, Qt::DirectConnection);
+    if (!app.InitInstance())
+        return app.ExitInstance();
+    QApplication::exec();
+    return app.ExitInstance();
 }

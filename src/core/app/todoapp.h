@@ -9,7 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+class CToDoDoc;
+class CPageCaller;
+class CProgramLauncher;
 
 // The application's shared state: what every list and every part of the program reaches through
 // one object. main() creates exactly one; while it lives, CToDoApp::Instance() answers it.
@@ -45,6 +51,24 @@ public:
     QString m_strActiveDocPath;         // the list whose window was active when closing began
     QString m_strNewListTitle;          // the title the next new, untitled list takes
 
+    // ---- The scheduler's shared state ----
+
+    // Pages waiting to be sent, as pairs: the message text, then the pager id (empty: the
+    // default pager). Filled by the scheduler, emptied by the page status window.
+    QStringList m_PageQueue;
+    // The page status window, which starts a call for the queued pages; none until the outer
+    // layer creates it (not owned).
+    CPageCaller* m_pPageCaller = nullptr;
+    // Runs the command lines of Applications; none means the platform's launcher (not owned).
+    CProgramLauncher* m_pProgramLauncher = nullptr;
+
+    // The open lists, in the order they were opened, as the scheduler visits them. Whoever opens
+    // a list (the document windows, the command line) adds it before reading its file, so that
+    // the day processing of the opening reaches it; a list leaves when it is destroyed.
+    const std::vector<CToDoDoc*>& OpenLists() const { return m_OpenLists; }
+    void AddOpenList(CToDoDoc* list) { m_OpenLists.push_back(list); }
+    void RemoveOpenList(CToDoDoc* list) { std::erase(m_OpenLists, list); }
+
     // The running program's version text, as list files record it ("3.0.0").
     static QByteArray VersionText();
 
@@ -55,6 +79,7 @@ private:
     CDiagnosticLog m_log;
     CConsoleUserInterface m_console;
     CUserInterface* m_ui = &m_console;
+    std::vector<CToDoDoc*> m_OpenLists;
 };
 
 // The application object; only valid while one exists.

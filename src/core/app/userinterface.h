@@ -1,9 +1,12 @@
 #pragma once
 
+#include "model/timestamp.h"
+
 #include <QString>
 
 class CToDoItem;
 class CToDoDoc;
+struct CListFont;
 
 // Message-box styles: the button group is the low 4 bits, the icon group bits 4 to 7.
 enum : unsigned {
@@ -72,6 +75,53 @@ public:
         (void)list;
         return nullptr;
     }
+
+    // ---- The scheduler and the item commands ----
+    // Each has a headless default: dialogs answer Cancel, the main window is never minimised.
+
+    // The item editor (modal) on `item`, an item of `list` that is not yet in it or a copy of
+    // one. The core has already closed the item's reminder window and given the read-only
+    // warning. Fills the item only on OK and answers true; `dateChanged` tells whether the due
+    // date moved to another calendar day. Cancel leaves the item untouched and answers false.
+    virtual bool EditItem(CToDoItem& item, CToDoDoc& list, bool& dateChanged) {
+        (void)item;
+        (void)list;
+        dateChanged = false;
+        return false;
+    }
+
+    // The purge dialog (modal) for `list`, starting at `days` (1..365); it shows the count of
+    // CountOlder(list, days) as the days change. On Purge answers true with the chosen days.
+    virtual bool RunPurgeDialog(CToDoDoc& list, int& days) {
+        (void)list;
+        (void)days;
+        return false;
+    }
+
+    // The calendar dialog (modal) for `list`: starts on `day` (0: today) and on Select answers
+    // true with the chosen day at noon in `day`.
+    virtual bool RunCalendarDialog(CToDoDoc& list, CTimeStamp& day) {
+        (void)list;
+        (void)day;
+        return false;
+    }
+
+    // The platform's font dialog (screen fonts) starting at `font`; on OK answers true with the
+    // chosen font in `font`.
+    virtual bool RunFontDialog(CListFont& font) {
+        (void)font;
+        return false;
+    }
+
+    // The main window: whether it is minimised (in the tray), and bringing it back to the front.
+    virtual bool IsMainWindowMinimized() { return false; }
+    virtual void RestoreMainWindow() {}
+
+    // Sets the tray icon after a tick: animated while items are pending, still otherwise.
+    virtual void UpdateTrayState(bool itemsPending) { (void)itemsPending; }
+
+    // True while a long operation shows the wait cursor; the scheduler's timer then waits.
+    virtual bool IsBusy() { return false; }
 };
 
 // Headless: messages go to standard error, questions are answered No.

@@ -5,13 +5,18 @@
 #include "app/userinterface.h"
 #include "document/archive.h"
 #include "document/compoundfile.h"
+#include "document/export.h"
 #include "document/listview.h"
 #include "resources/stringtable.h"
+#include "schedule/purge.h"
+#include "schedule/scheduler.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,7 +46,15 @@ bool GoesBefore(const CToDoItem& item, int32_t itemDay, const CToDoItem& entry) 
 
 CToDoDoc::CToDoDoc() = default;
 
+uint32_t CToDoDoc::NewListId() {
+    // Counted from a random start, so that the first lists of two running copies differ too.
+    static uint32_t next = QRandomGenerator::system()->generate();
+    return next++;
+}
+
 CToDoDoc::~CToDoDoc() {
+    if (CToDoApp* app = CToDoApp::Instance())
+        app->RemoveOpenList(this);
     m_ViewList.Clear();
     DeleteContents();
 }
@@ -85,8 +98,16 @@ int CToDoDoc::AddItem(std::unique_ptr<CToDoItem> item, bool makeCurrent) {
     CToDoItem* added = item.get();
     added->m_pDoc = this;
     m_Items.insert(m_Items.begin() + static_cast<std::ptrdiff_t>(pos), std::move(item));
-    if (makeCurrent)
+    if (makeCurrent) {
         SetCurrentItem(added);
+        ProcessTick(ID_TICK_NEWDAY, this);
+        // The day processing moves the current day to today, and may carry an undated item on
+        // as a copy: an item still held stays current on its own day.
+        const int index = IndexOf(added);
+        if (index >= 0)
+            SetCurrentItem(added);
+        return index;
+    }
     return static_cast<int>(pos);
 }
 
@@ -117,6 +138,55 @@ std::unique_ptr<CToDoItem> CToDoDoc::TakeItemAt(int index) {
 }
 
 void CToDoDoc::RemoveItemAt(int index) { TakeItemAt(index).reset(); }
+
+std::vector<std::unique_ptr<CToDoItem>> CToDoDoc::TakeItemsIf(const std::function<bool(const CToDoItem&)>& pick) {
+    std::vector<std::unique_ptr<CToDoItem>> taken;
+    auto kept = m_Items.begin();
+    for (auto it = m_Items.begin(); it != m_Items.end(); ++it) {
+        if (pick(**it))
+            taken.push_back(std::move(*it));
+        else
+            *kept++ = std::move(*it);
+    }
+    m_Items.erase(kept, m_Items.end());
+    if (taken.empty())
+        return taken;
+    std::vector<const CToDoItem*> gone;
+    gone.reserve(taken.size());
+    for (const auto& item : taken)
+        gone.push_back(item.get());
+    std::sort(gone.begin(), gone.end());
+    const auto isGone = [&gone](const CToDoItem* item) { return std::binary_search(gone.begin(), gone.end(), item); };
+    if (isGone(m_pCurrentItem)) {
+        m_pCurrentItem = nullptr;
+        m_fHasCurrent = false;
+    }
+    std::erase_if(m_ViewList.entries, isGone);
+    return taken;
+}
+
+void CToDoDoc::AddItems(std::vector<std::unique_ptr<CToDoItem>> items) {
+    if (!m_fOrderKnown)
+        m_fOrderKnown = CheckOrder();
+    if (!m_fOrderKnown) {
+        for (auto& item : items)
+            AddItem(std::move(item), false);
+        return;
+    }
+    // In a sorted list each insertion goes after the entries of equal rank: a stable merge with
+    // the list's entries first, the new items in their order.
+    const auto before = [](const std::unique_ptr<CToDoItem>& a, const std::unique_ptr<CToDoItem>& b) {
+        return GoesBefore(*a, LocalDayKey(a->GetNoonDate()), *b);
+    };
+    for (auto& item : items)
+        item->m_pDoc = this;
+    std::stable_sort(items.begin(), items.end(), before);
+    std::vector<std::unique_ptr<CToDoItem>> merged;
+    merged.reserve(m_Items.size() + items.size());
+    std::merge(std::make_move_iterator(m_Items.begin()), std::make_move_iterator(m_Items.end()),
+               std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()), std::back_inserter(merged), before);
+    m_Items = std::move(merged);
+}
 
 int CToDoDoc::RemoveItem(CToDoItem* item) {
     if (m_Items.empty())
@@ -485,6 +555,9 @@ void CToDoDoc::AfterOpening(const QString& path, bool removeMarked) {
         }
     }
     SetModifiedFlag(m_Header.m_wDocVersion != kNewestDocVersion);
+    if (!m_fReadOnly)
+        Purge(*this, true);
+    ProcessTick(ID_TICK_NEWDAY, this);
     RefreshView();
 }
 
@@ -505,7 +578,13 @@ bool CToDoDoc::OnNewDocument() {
 }
 
 bool CToDoDoc::OnSaveDocument(const QString& path) {
-    // Only the list file is written here; text and comma-separated files have their own writer.
+    if (m_nSaveType == 2 || m_nSaveType == 3) {
+        // An export: the list keeps its own file, name and modified state, so this answers false.
+        const int saveType = m_nSaveType;
+        m_nSaveType = 1;
+        ExportList(*this, path, saveType);
+        return false;
+    }
     m_nSaveType = 1;
     const QByteArray contents = EncodeCurrentContents();
     const QByteArray file = BuildFile(contents);

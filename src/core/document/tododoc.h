@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,8 @@ public:
     // Inserts `item` at its place in the order (day; ToDo Items by falling priority, then
     // Appointments and Applications by time, then Reminders, then placeholders; ties in order of
     // insertion), makes this list its owner and answers its index. With `makeCurrent` the item
-    // becomes the current item.
+    // becomes the current item and the day processing of this list runs; the answer is then the
+    // item's index afterwards, or -1 when that processing carried it on as a copy.
     int AddItem(std::unique_ptr<CToDoItem> item, bool makeCurrent);
     // Destroys `item` and removes it: answers its former index, the count when the list does not
     // hold it (nothing is destroyed then), or -1 when the list is empty.
@@ -39,6 +41,11 @@ public:
     void RemoveItemAt(int index);
     // Removes the item at `index` and hands it over, without destroying it.
     std::unique_ptr<CToDoItem> TakeItemAt(int index);
+    // Takes every item for which `pick` holds out of the list in one pass, the others keeping
+    // their order, and hands them over in list order without destroying them.
+    std::vector<std::unique_ptr<CToDoItem>> TakeItemsIf(const std::function<bool(const CToDoItem&)>& pick);
+    // Adds `items` as AddItem(item, false) for each in turn would, in one merge.
+    void AddItems(std::vector<std::unique_ptr<CToDoItem>> items);
     // Appends in stored order, without sorting (the list file's reader).
     void AppendStoredItem(std::unique_ptr<CToDoItem> item);
     // Destroys every item.
@@ -144,8 +151,15 @@ public:
     bool IsModified() const { return m_fModified; }
     void SetModifiedFlag(bool modified = true) { m_fModified = modified; }
 
-private:
+    // After a list was read (an open, the 1.0 import): current day, title, placeholders and
+    // (with `removeMarked`) Deleted items removed, the current item chosen, the view refreshed.
     void AfterOpening(const QString& path, bool removeMarked);
+
+    // A number that no other list of this process bears, and that lists of other processes
+    // bear only by chance: the source identity in the item payload.
+    uint32_t GetListId() const { return m_nListId; }
+
+private:
     bool ReadFile(const QString& path, CFileError& fileError, QString& reason);
     // The whole file as it would be saved now, and with the contents last saved.
     QByteArray BuildFile(const QByteArray& contents) const;
@@ -177,6 +191,9 @@ private:
 
     CListView* m_pView = nullptr;
     bool m_fModified = false;
+
+    static uint32_t NewListId();
+    const uint32_t m_nListId = NewListId();
 
 protected:
     QString m_strPathName;

@@ -23,6 +23,9 @@ const Entry kStrings[] = {
     {35006, "0,New,Upcoming,Overdue,Undated,Done,Deleted"},
     {35103, "Header"},
     {35104, "%1 was created with incompatible build %2"},
+    {35109, "Successfully executed at %1\r\n"},
+    {35110, "WinExec failure: %1 at %2\r\n"},
+    {35112, "Please wait...\nCalculated %1 Recurring Items."},
     {35113, "Kalvory Reminder - [%1]"},
     {35114, "Priority: "},
     {35115, "Status: "},
@@ -43,8 +46,15 @@ const Entry kStrings[] = {
     {61730, "Destination disk drive is full."},
     {61731, "Unable to read from %1, it is opened by someone else."},
     {61732, "Unable to write to %1, it is read-only or opened by someone else."},
+    {62211, "%1 records imported."},
+    {62212, "This is a recurring item. Change all pending occurances?"},
+    {62213, "This was a recurring item. Delete all pending occurances?"},
+    {62214, "Permanently delete the item:\n%1?"},
     {62215, "Year must be between 1970 and 2037"},
     {62217, "Kalvory will only display %1 Reminders at once. Please close some to free up resources."},
+    {62219, "Auto-Purge in process. Please wait..."},
+    {62220, "%1 is marked read-only, or is in use by another process or user. Changes will not be saved."},
+    {62223, "A View Filter is Active.\nDo you wish to save only the filtered list?"},
 };
 
 const QHash<unsigned, QString>& Table() {

@@ -1,0 +1,162 @@
+// agenda and export: the list as the desktop program opens it, never written back.
+#include "args.h"
+#include "clisession.h"
+#include "commands.h"
+#include "jsonform.h"
+#include "querylist.h"
+
+#include "app/todoapp.h"
+#include "document/export.h"
+#include "model/todoitem.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QCommandLineOption kDays(QStringLiteral("days"), QString(), QStringLiteral("N"));
+const QCommandLineOption kFiltered(QStringLiteral("filtered"));
+const QCommandLineOption kJson(QStringLiteral("json"));
+const QCommandLineOption kTxt(QStringLiteral("txt"));
+const QCommandLineOption kCsv(QStringLiteral("csv"));
+const QCommandLineOption kOut(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("OUT"));
+
+constexpr int kMaxDays = 3650;
+
+// --days: answers 0 when not given, -1 when not a number of days.
+int DaysOption(const CArgs& a) {
+    if (!a.IsSet(kDays.names().first()))
+        return 0;
+    bool ok = false;
+    const int days = a.Value(kDays.names().first()).toInt(&ok);
+    return ok && days >= 1 && days <= kMaxDays ? days : -1;
+}
+
+QString AgendaText(const CAgendaView& view) {
+    QString out;
+    for (const CAgendaDateNode& node : view.Nodes()) {
+        out += node.text + u'\n';
+        for (const CAgendaItemNode& item : node.items) {
+            out += QStringLiteral("    ") + item.text;
+            const QString word = StateMarkWord(item.stateMark);
+            if (!word.isEmpty())
+                out += QStringLiteral("  [") + word + u']';
+            out += u'\n';
+        }
+    }
+    return out;
+}
+
+QJsonObject AgendaJson(const CAgendaView& view) {
+    QJsonArray nodes;
+    for (const CAgendaDateNode& node : view.Nodes()) {
+        QJsonArray items;
+        for (const CAgendaItemNode& item : node.items) {
+            QJsonObject o;
+            o[QStringLiteral("text")] = item.text;
+            o[QStringLiteral("picture")] = item.picture;
+            o[QStringLiteral("stateMark")] = item.stateMark;
+            o[QStringLiteral("carried")] = item.carried;
+            o[QStringLiteral("item")] = ItemToJson(*item.item, true);
+            items.append(o);
+        }
+        QJsonObject o;
+        o[QStringLiteral("date")] = node.date.GetTime();
+        o[QStringLiteral("text")] = node.text;
+        o[QStringLiteral("bold")] = node.bold;
+        o[QStringLiteral("picture")] = node.picture;
+        o[QStringLiteral("items")] = items;
+        nodes.append(o);
+    }
+    QJsonObject root;
+    root[QStringLiteral("today")] = Today().GetTime();
+    root[QStringLiteral("nodes")] = nodes;
+    return root;
+}
+
+} // namespace
+
+int RunAgenda(const QStringList& args) {
+    CArgs a(QStringLiteral("agenda"),
+            QStringLiteral("Usage: kalvory-cli agenda FILE.td2 [--days N] [--filtered] [--json]\n"
+                           "\n"
+                           "Opens the list as the desktop program does (the processing after opening and the day\n"
+                           "processing run in memory) and prints its tree: each day's long date, then its items\n"
+                           "indented, each with its text as the tree shows it and its mark in brackets (done, upcoming,\n"
+                           "overdue, urgent, high, medium, low). Undone ToDo Items of earlier days are carried under\n"
+                           "today. The file is never written; no program is launched, no reminder opens, no page is\n"
+                           "sent, and the automatic purge does not run.\n"
+                           "\n"
+                           "  --days N    show N days (1 to 3650) instead of the preference DaysDisplayed\n"
+                           "  --filtered  use the list's stored filter (the Filtered List command)\n"
+                           "  --json      the same tree as one JSON object:\n"
+                           "              {\"today\", \"nodes\": [{\"date\", \"text\", \"bold\", \"picture\",\n"
+                           "               \"items\": [{\"text\", \"picture\", \"stateMark\", \"carried\", \"item\"}]}]}\n"),
+            {kDays, kFiltered, kJson}, 1);
+    int exitCode = EXIT_DONE;
+    if (!a.Parse(args, exitCode))
+        return exitCode;
+    const int days = DaysOption(a);
+    if (days < 0)
+        return a.UsageError(QStringLiteral("--days takes a number of days from 1 to %1").arg(kMaxDays));
+    const QString path = a.Positionals().first();
+
+    CCliSession session(QStringLiteral("agenda ") + path);
+    COpenedList opened;
+    if (!OpenForQuery(session, path, days, a.IsSet(kFiltered.names().first()), opened))
+        return EXIT_REFUSED;
+    if (a.IsSet(kJson.names().first()))
+        PrintOut(QJsonDocument(AgendaJson(*opened.view)).toJson(QJsonDocument::Compact) + '\n');
+    else
+        PrintOut(AgendaText(*opened.view));
+    return EXIT_DONE;
+}
+
+int RunExport(const QStringList& args) {
+    CArgs a(QStringLiteral("export"),
+            QStringLiteral("Usage: kalvory-cli export --txt|--csv FILE.td2 [-o OUT] [--filtered]\n"
+                           "\n"
+                           "The text (--txt) or comma-separated (--csv) export of the list as the desktop program\n"
+                           "would save it, of the list as 'agenda' opens it. UTF-8, to standard output unless -o names\n"
+                           "a file (written whole or not at all). A list without items exports nothing, and then\n"
+                           "no file is created.\n"
+                           "\n"
+                           "  -o, --output OUT  write OUT instead of standard output (never the list itself)\n"
+                           "  --filtered        only the items of the list's stored filter\n"),
+            {kTxt, kCsv, kOut, kFiltered}, 1);
+    int exitCode = EXIT_DONE;
+    if (!a.Parse(args, exitCode))
+        return exitCode;
+    const bool txt = a.IsSet(kTxt.names().first()), csv = a.IsSet(kCsv.names().first());
+    if (txt == csv)
+        return a.UsageError(QStringLiteral("give exactly one of --txt and --csv"));
+    const int saveType = txt ? SAVE_TEXT : SAVE_DELIMITED;
+    const QString path = a.Positionals().first();
+    const QString output = a.IsSet(kOut.names().first()) ? a.Value(kOut.names().first()) : QString();
+    if (a.IsSet(kOut.names().first()) && output.isEmpty())
+        return a.UsageError(QStringLiteral("-o needs a file name"));
+    if (!output.isEmpty() && QFileInfo(output).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        return a.UsageError(QStringLiteral("the export would replace the list itself"));
+
+    CCliSession session(QStringLiteral("export ") + path);
+    const bool filtered = a.IsSet(kFiltered.names().first());
+    COpenedList opened;
+    if (!OpenForQuery(session, path, 0, filtered, opened))
+        return EXIT_REFUSED;
+
+    // Filtered, the export holds the entries of the view list, in its order, as Save As of the
+    // filtered list does.
+    CToDoDoc filteredList;
+    const CToDoDoc* source = opened.list.get();
+    if (filtered) {
+        for (const CToDoItem* entry : opened.list->GetViewList().entries)
+            filteredList.AppendStoredItem(std::make_unique<CToDoItem>(*entry));
+        source = &filteredList;
+    }
+    if (output.isEmpty()) {
+        PrintOut(BuildExport(*source, saveType));
+        return EXIT_DONE;
+    }
+    return ExportList(*source, output, saveType) == ExportResult::failed ? EXIT_REFUSED : EXIT_DONE;
+}

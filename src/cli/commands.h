@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Exit statuses of every command.
+enum : int {
+    EXIT_DONE = 0,     // success
+    EXIT_REFUSED = 1,  // a refused or failed operation (one line on standard error)
+    EXIT_USAGE = 2,    // a usage error
+};
+
+// Each command takes the arguments after its name and answers its exit status.
+int RunShow(const QStringList& args);
+int RunWrite(const QStringList& args);
+int RunDump(const QStringList& args);
+int RunAgenda(const QStringList& args);
+int RunExport(const QStringList& args);
+int RunImportTdo(const QStringList& args);
+int RunAdd(const QStringList& args);
+
+// The whole program: the command name first. Answers the exit status.
+int RunCommandLine(const QStringList& args);

@@ -1,0 +1,246 @@
+#include "itemrequest.h"
+
+#include "app/userinterface.h"
+#include "model/intlsettings.h"
+#include "model/recurrence.h"
+#include "model/todoitem.h"
+#include "resources/stringtable.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr unsigned IDS_PAST_DATE = 62222;
+constexpr CTimeInterval kNoon(0, 12, 0, 0);
+
+const QStringList kDayNames = {QStringLiteral("sunday"),   QStringLiteral("monday"), QStringLiteral("tuesday"),
+                               QStringLiteral("wednesday"), QStringLiteral("thursday"), QStringLiteral("friday"),
+                               QStringLiteral("saturday")};
+const QStringList kMonthNames = {QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"),
+                                 QStringLiteral("april"),   QStringLiteral("may"),      QStringLiteral("june"),
+                                 QStringLiteral("july"),    QStringLiteral("august"),   QStringLiteral("september"),
+                                 QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december")};
+
+// Index of `word` among `names`, written out or by its first three letters; -1 otherwise.
+int NameIndex(const QStringList& names, const QString& word) {
+    const QString w = word.toLower();
+    for (int i = 0; i < names.size(); ++i)
+        if (w == names[i] || (w.size() == 3 && names[i].startsWith(w)))
+            return i;
+    return -1;
+}
+
+int OrdinalIndex(const QString& word) {
+    static const QStringList words = {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"),
+                                      QStringLiteral("fourth"), QStringLiteral("last")};
+    static const QStringList numbers = {QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("3rd"), QStringLiteral("4th")};
+    const QString w = word.toLower();
+    const int i = static_cast<int>(words.indexOf(w));
+    return i >= 0 ? i : static_cast<int>(numbers.indexOf(w));
+}
+
+// A decimal number in [lo, hi]; -1 otherwise.
+int Number(const QString& text, int lo, int hi) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && !text.startsWith(u'+') && v >= lo && v <= hi ? v : -1;
+}
+
+} // namespace
+
+std::optional<CTimeStamp> ParseDateArgument(const QString& text, const CIntlSettings& intl, QString& error) {
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    const QRegularExpressionMatch m = iso.match(text);
+    if (m.hasMatch()) {
+        const int year = m.captured(1).toInt(), month = m.captured(2).toInt(), day = m.captured(3).toInt();
+        if (year < 1970 || year > 2037 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+            error = QStringLiteral("'%1' is not a date from 1970-01-01 to 2037-12-31").arg(text);
+            return std::nullopt;
+        }
+        return CTimeStamp(year, month, day, 12, 0, 0);
+    }
+    const CTimeStamp t = intl.ParseDate(text);
+    if (t.GetTime() <= 0) {
+        error = QStringLiteral("'%1' is not a date (YYYY-MM-DD, or the short form %2)").arg(text, intl.GetDatePattern());
+        return std::nullopt;
+    }
+    return t;
+}
+
+std::optional<CTimeInterval> ParseTimeArgument(const QString& text, QString& error) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    const int h = m.hasMatch() ? m.captured(1).toInt() : -1, min = m.hasMatch() ? m.captured(2).toInt() : -1;
+    if (h < 0 || h > 23 || min < 0 || min > 59) {
+        error = QStringLiteral("'%1' is not a time of day (HH:MM, 00:00 to 23:59)").arg(text);
+        return std::nullopt;
+    }
+    return CTimeInterval(0, h, min, 0);
+}
+
+std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp first, QString& error) {
+    const auto fail = [&](const QString& why) {
+        error = QStringLiteral("rule '%1': %2").arg(text, why);
+        return std::nullopt;
+    };
+    const QString spec = text.section(u':', 1);
+    const QString head = text.section(u':', 0, 0).toLower();
+    const QString name = head.section(u'/', 0, 0);
+    const bool hasCount = head.contains(u'/');
+    const QString countText = head.section(u'/', 1);
+    if (text.count(u':') > 1)
+        return fail(QStringLiteral("one ':' at most"));
+    if (text.contains(u':') && spec.isEmpty())
+        return fail(QStringLiteral("nothing after ':'"));
+
+    CTimeStamp::Local day{};
+    if (!first.GetLocal(day))
+        return fail(QStringLiteral("the first day is not a date"));
+
+    CRecurrenceRule rule;
+    const auto count = [&](int max) {
+        if (!hasCount)
+            return 1;
+        return Number(countText, 1, max);
+    };
+    if (name == QStringLiteral("daily")) {
+        rule.frequency = CRecurrenceRule::Daily;
+        if ((rule.count = unsigned(count(365))) == unsigned(-1))
+            return fail(QStringLiteral("every N days takes N from 1 to 365"));
+        if (!spec.isEmpty())
+            return fail(QStringLiteral("a daily rule takes no ':' part"));
+    } else if (name == QStringLiteral("weekly")) {
+        rule.frequency = CRecurrenceRule::Weekly;
+        if ((rule.count = unsigned(count(52))) == unsigned(-1))
+            return fail(QStringLiteral("every N weeks takes N from 1 to 52"));
+        if (spec.isEmpty()) {
+            rule.weekdays = 1u << (day.dayOfWeek - 1);
+        } else {
+            for (const QString& w : spec.split(u',')) {
+                const int k = NameIndex(kDayNames, w.trimmed());
+                if (k < 0)
+                    return fail(QStringLiteral("'%1' is not a weekday (sun mon tue wed thu fri sat)").arg(w));
+                rule.weekdays |= 1u << k;
+            }
+        }
+    } else if (name == QStringLiteral("monthly") || name == QStringLiteral("yearly")) {
+        const bool monthly = name == QStringLiteral("monthly");
+        rule.frequency = monthly ? CRecurrenceRule::Monthly : CRecurrenceRule::Yearly;
+        if (monthly) {
+            if ((rule.count = unsigned(count(12))) == unsigned(-1))
+                return fail(QStringLiteral("every N months takes N from 1 to 12"));
+        } else if (hasCount) {
+            return fail(QStringLiteral("a yearly rule recurs every year (no /N)"));
+        }
+        const QStringList parts = spec.isEmpty() ? QStringList() : spec.split(u'-');
+        rule.month = unsigned(day.month - 1);
+        rule.day = unsigned(day.day);
+        if (parts.size() == (monthly ? 2 : 3)) { // the ordinal-weekday variant
+            const int o = OrdinalIndex(parts[0]);
+            const int k = NameIndex(kDayNames, parts[1]);
+            if (o < 0)
+                return fail(QStringLiteral("'%1' is not an ordinal (first second third fourth last)").arg(parts[0]));
+            if (k < 0)
+                return fail(QStringLiteral("'%1' is not a weekday (sun mon tue wed thu fri sat)").arg(parts[1]));
+            rule.onWeekday = true;
+            rule.ordinal = unsigned(o);
+            rule.weekday = unsigned(k);
+            if (!monthly) {
+                const int i = NameIndex(kMonthNames, parts[2]);
+                if (i < 0)
+                    return fail(QStringLiteral("'%1' is not a month (jan .. dec)").arg(parts[2]));
+                rule.month = unsigned(i);
+            }
+        } else if (monthly && parts.size() == 1) {
+            const int d = Number(parts[0], 1, 31);
+            if (d < 0)
+                return fail(QStringLiteral("the day of the month is from 1 to 31, or an ordinal and a weekday (last-fri)"));
+            rule.day = unsigned(d);
+        } else if (!monthly && parts.size() == 2) {
+            const int i = NameIndex(kMonthNames, parts[0]);
+            const int d = Number(parts[1], 1, 31);
+            if (i < 0 || d < 0)
+                return fail(QStringLiteral("a yearly date is a month and a day (dec-25)"));
+            rule.month = unsigned(i);
+            rule.day = unsigned(d);
+        } else if (!parts.isEmpty()) {
+            return fail(monthly ? QStringLiteral("expected a day (15) or an ordinal and a weekday (last-fri)")
+                                : QStringLiteral("expected a date (dec-25) or an ordinal, a weekday and a month (last-mon-may)"));
+        }
+    } else {
+        return fail(QStringLiteral("the frequency is daily, weekly, monthly or yearly"));
+    }
+    return rule.Encode();
+}
+
+bool FillNewItem(const CItemRequest& r, CToDoItem& item, bool& dateChanged, CUserInterface& ui) {
+    const CTimeStamp previousDue = item.m_DueDate;
+    const CTimeInterval previousTime = item.m_DueTime;
+    const bool timed = r.kind == ITEM_APPOINTMENT || r.kind == ITEM_APPLICATION;
+    const CTimeStamp today = Today();
+
+    // Item page. A ToDo Item without a date has no set date; a recurring item starts on its date.
+    item.m_wType = r.kind;
+    CTimeStamp date = r.date ? *r.date : (r.kind == ITEM_TODO && !r.recurring ? CTimeStamp(0) : today);
+    const CTimeInterval start = timed ? r.time.value_or(item.m_DueTime) : kNoon;
+    bool undated = date == CTimeStamp(0);
+
+    // The past-date question, before anything is written.
+    const bool past = !undated && LocalDayKey(date) < LocalDayKey(today);
+    const bool pastTime = timed && LocalDayKey(date) == LocalDayKey(today) && start < NowTimeOfDay();
+    if (past || pastTime) {
+        const QString question =
+            FindString(IDS_PAST_DATE).value_or(QStringLiteral("This item has a Date or Time in the past. Add anyway?"));
+        if (ui.ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+    }
+
+    if (timed && !SameTimeOfDay(start, previousTime, false))
+        item.ClearStatus();
+    if (r.kind == ITEM_APPOINTMENT)
+        item.m_Duration = r.duration.value_or(item.m_Duration);
+    else if (r.kind == ITEM_APPLICATION)
+        item.m_Duration = CTimeInterval(0, 0, 1, 0);
+    if (undated)
+        date = today;
+    if (!SameDay(date, previousDue)) {
+        item.ClearStatus();
+        dateChanged = true;
+    }
+    item.SetUndated(undated ? 1 : 0);
+    if (r.kind == ITEM_TODO && LocalDayKey(date) < LocalDayKey(today)) {
+        item.SetOverdue();
+        item.m_wOverdueDays = static_cast<uint16_t>(((today + CTimeInterval(0, 12, 0, 0)) - date).GetDays());
+    }
+    item.m_DueDate = date;
+    item.m_DueTime = start;
+    item.m_szDescription = r.description;
+    if (r.priority)
+        item.m_wPriority = *r.priority;
+
+    // Details page.
+    if (r.notes)
+        item.m_szDetails = *r.notes;
+    if (!r.keywords.isEmpty()) {
+        item.m_Keywords.clear();
+        for (const QString& k : r.keywords)
+            if (!k.isEmpty())
+                item.m_Keywords.append(k);
+    }
+
+    // Remind page: without --remind it is never shown, and the kind's defaults stay in force.
+    if (r.remindOff || r.remindLead) {
+        item.m_fRemindByPage = 0;
+        item.SetReminder(r.remindOff ? 0 : 1, r.remindLead.value_or(0));
+    }
+
+    // Recurring page.
+    if (r.recurring) {
+        CTimeStamp first = date < today && !SameDay(date, today) ? today : date;
+        item.m_fRecurring = 1;
+        item.m_RecurringLayout = r.layout;
+        item.m_StartRecurringDate = first;
+        item.m_EndRecurringDate = r.until;
+    }
+    return true;
+}

@@ -1,0 +1,242 @@
+#include "document/export.h"
+
+#include "app/diagnosticlog.h"
+#include "app/savefile.h"
+#include "app/todoapp.h"
+#include "app/userinterface.h"
+#include "document/liststorage.h"
+#include "document/tododoc.h"
+#include "resources/stringtable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+enum : unsigned {
+    IDS_DELIMITED_HEADER = 35116,
+    IDS_FAILED_TO_OPEN = 61697,
+    IDS_SAVE_FILTERED_ONLY = 62223,
+};
+
+bool IsExported(const CToDoItem& item) {
+    return !item.IsDeleted() && !item.IsPseudo();
+}
+
+// True when a list holds `path` open for writing, in this process or another: its lock is taken.
+bool IsHeldAsList(const QString& path) {
+    const QString lockPath = CListStorage::LockPathFor(path);
+    if (!QFileInfo::exists(lockPath))
+        return false;
+    QLockFile probe(lockPath);
+    probe.setStaleLockTime(0); // stale only when its process is gone, as the lists take it
+    if (!probe.tryLock(0))
+        return true;
+    probe.unlock();
+    return false;
+}
+
+bool WriteExportFile(const QString& path, const QByteArray& bytes, CFileError& error) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        // Replacing a file by rename would ignore its write protection; the file is kept instead.
+        if (S_ISREG(st.st_mode) && (::access(name.constData(), W_OK) != 0 ||
+                                    (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+            error = CFileError::FromErrno(EACCES);
+            return false;
+        }
+        if (IsHeldAsList(path)) {
+            error = CFileError{CFileError::sharingViolation,
+                               QStringLiteral("the file is a list open for writing")};
+            return false;
+        }
+    }
+    QString message;
+    errno = 0;
+    if (!WriteFileAtomically(path, bytes, &message)) {
+        const int saved = errno;
+        error = CFileError::FromErrno(saved ? saved : EIO);
+        error.description = message;
+        return false;
+    }
+    return true;
+}
+
+// While it lives, the master list of a list holds only the items that its view list shows (in
+// master-list order); unless committed, every item is back in its former place afterwards, with
+// the current item and day as they were.
+class CViewOnlyMasterList {
+public:
+    explicit CViewOnlyMasterList(CToDoDoc& list) : m_list(list) {
+        m_current = list.GetCurrentItem();
+        m_currentDay = list.GetCurrentDay();
+        const std::vector<CToDoItem*>& shown = list.GetViewList().entries;
+        const std::unordered_set<const CToDoItem*> inView(shown.begin(), shown.end());
+        m_order.reserve(static_cast<size_t>(list.GetCount()));
+        for (int i = 0; i < list.GetCount(); ++i)
+            m_order.push_back(list.GetItem(i));
+        for (int i = list.GetCount(); i-- > 0;)
+            if (!inView.count(list.GetItem(i)))
+                m_outside.push_back(list.TakeItemAt(i));
+    }
+    ~CViewOnlyMasterList() {
+        if (!m_committed)
+            Restore();
+    }
+    CViewOnlyMasterList(const CViewOnlyMasterList&) = delete;
+    CViewOnlyMasterList& operator=(const CViewOnlyMasterList&) = delete;
+
+    // The list keeps only the items of the view; the others are destroyed with this object.
+    void Commit() { m_committed = true; }
+
+private:
+    void Restore() {
+        std::unordered_map<const CToDoItem*, std::unique_ptr<CToDoItem>> owned;
+        for (auto& item : m_outside)
+            owned.emplace(item.get(), std::move(item));
+        m_outside.clear();
+        while (m_list.GetCount() > 0) {
+            std::unique_ptr<CToDoItem> item = m_list.TakeItemAt(m_list.GetCount() - 1);
+            owned.emplace(item.get(), std::move(item));
+        }
+        for (CToDoItem* item : m_order) {
+            auto it = owned.find(item);
+            if (it != owned.end()) {
+                m_list.AppendStoredItem(std::move(it->second));
+                owned.erase(it);
+            }
+        }
+        // Items that came in meanwhile go in at their place.
+        for (auto& [pointer, item] : owned)
+            m_list.AddItem(std::move(item), false);
+        if (m_current && m_list.IndexOf(m_current) >= 0)
+            m_list.SetCurrentItem(m_current);
+        m_list.SetCurrentDay(m_currentDay);
+        m_committed = true;
+    }
+
+    CToDoDoc& m_list;
+    std::vector<CToDoItem*> m_order;
+    std::vector<std::unique_ptr<CToDoItem>> m_outside;
+    CToDoItem* m_current = nullptr;
+    CTimeStamp m_currentDay;
+    bool m_committed = false;
+};
+
+} // namespace
+
+QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount) {
+    if (itemCount)
+        *itemCount = 0;
+    if (saveType != SAVE_TEXT && saveType != SAVE_DELIMITED)
+        return QByteArray();
+    QString out;
+    if (saveType == SAVE_DELIMITED)
+        out = LoadString(IDS_DELIMITED_HEADER);
+    int count = 0;
+    QString piece;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CToDoItem& item = *list.GetItem(i);
+        if (!IsExported(item))
+            continue;
+        // An item of a kind the text forms do not know gives no text: it is left out too.
+        if (saveType == SAVE_TEXT) {
+            if (!item.GetText(piece))
+                continue;
+            out += piece;
+            out += QStringLiteral("\r\n");
+        } else {
+            if (!item.GetDelimitedLine(piece))
+                continue;
+            out += piece;
+        }
+        ++count;
+    }
+    if (itemCount)
+        *itemCount = count;
+    return out.toUtf8();
+}
+
+ExportResult ExportList(const CToDoDoc& list, const QString& path, int saveType) {
+    int count = 0;
+    const QByteArray bytes = BuildExport(list, saveType, &count);
+    if (count == 0)
+        return ExportResult::empty;
+    CFileError error;
+    if (!WriteExportFile(path, bytes, error)) {
+        CToDoDoc::ReportFileException(path, error, true, IDS_FAILED_TO_OPEN);
+        return ExportResult::failed;
+    }
+    return ExportResult::written;
+}
+
+QString ProposedSaveAsName(const QString& title) {
+    QString name = title;
+    const qsizetype filtered = name.indexOf(QStringLiteral(" [*]"));
+    if (filtered >= 0)
+        name.truncate(filtered);
+    const QString forbidden = QStringLiteral(":*?\"<>|/\\");
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (forbidden.contains(name.at(i))) {
+            name.truncate(i);
+            break;
+        }
+    }
+    return name + QStringLiteral(".td2");
+}
+
+QString PathWithDefaultExtension(const QString& path, int saveType) {
+    if (path.isEmpty())
+        return path;
+    const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+    if (fileName.isEmpty() || fileName.contains(u'.'))
+        return path;
+    switch (saveType) {
+    case SAVE_TEXT:
+        return path + QStringLiteral(".txt");
+    case SAVE_DELIMITED:
+        return path + QStringLiteral(".csv");
+    default:
+        return path + QStringLiteral(".td2");
+    }
+}
+
+void SaveListAs(CToDoDoc& list) {
+    if (list.m_fSaving)
+        return;
+    bool filteredOnly = false;
+    if (list.IsFiltered() &&
+        ShowMessageId(IDS_SAVE_FILTERED_ONLY, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        list.OnFileSave(); // the whole list under its own path first
+        filteredOnly = true;
+    }
+    list.m_fSaving = true;
+    list.m_nSaveType = SAVE_LIST_FILE;
+    QString path;
+    CToDoApp* app = CToDoApp::Instance();
+    if (app && app->UserInterface().AskSaveAsPath(list, path)) {
+        std::optional<CViewOnlyMasterList> viewOnly;
+        if (filteredOnly)
+            viewOnly.emplace(list);
+        if (list.DoSave(path)) {
+            if (viewOnly)
+                viewOnly->Commit();
+        } else {
+            WriteLog("Warning: File save-as failed.\n");
+        }
+    }
+    list.m_nSaveType = SAVE_LIST_FILE;
+    list.m_fSaving = false;
+    if (filteredOnly)
+        list.OnFilteredList();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The logic of the main window's one-second timer: it notes the day of the month and the minute
+// of each tick and runs the tick processing when either changes. The main window owns one and
+// feeds it every timer message.
+class CTickDriver {
+public:
+    static constexpr int kTimerId = 1;
+
+    // One timer message. Ignored (nothing) for another timer, while the program is busy (wait
+    // cursor) or while a tick runs. Otherwise answers the time of day with seconds, for the
+    // status bar's clock pane. The first tick only notes the day and minute. A new day of the
+    // month runs the day processing for every list; otherwise a new minute runs the minute
+    // processing. A date that moved by whole months keeps its day of the month and is seen only
+    // as a new minute.
+    std::optional<QString> OnTimer(int timerId);
+
+private:
+    int m_nLastDay = -1;
+    int m_nLastMinute = -1;
+};

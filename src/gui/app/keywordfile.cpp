@@ -1,0 +1,61 @@
+#include "app/keywordfile.h"
+
+#include "app/savefile.h"
+#include "app/todoapp.h"
+#include "document/liststorage.h"
+#include "document/tododoc.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+namespace {
+
+constexpr unsigned kFailedToOpen = 61697;
+constexpr unsigned kFailedToSave = 61698;
+
+struct WaitCursor {
+    WaitCursor() {
+        if (CToDoApp::Instance())
+            TheApp().UserInterface().SetWaitCursor(true);
+    }
+    ~WaitCursor() {
+        if (CToDoApp::Instance())
+            TheApp().UserInterface().SetWaitCursor(false);
+    }
+};
+
+} // namespace
+
+void LoadKeywords(const QString& path, QStringList& keywords) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    WaitCursor wait;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (line.isEmpty() && file.error() != QFileDevice::NoError) {
+            CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, file.errorString()}, false, kFailedToOpen);
+            return;
+        }
+        QString keyword = QString::fromUtf8(line);
+        while (keyword.endsWith(u'\n') || keyword.endsWith(u'\r'))
+            keyword.chop(1);
+        if (!keyword.isEmpty())
+            keywords << keyword;
+    }
+}
+
+bool SaveKeywords(const QString& path, const QStringList& keywords) {
+    WaitCursor wait;
+    QByteArray bytes;
+    for (const QString& keyword : keywords)
+        if (!keyword.isEmpty())
+            bytes += keyword.toUtf8() + "\r\n";
+    QString error;
+    if (!WriteFileAtomically(path, bytes, &error)) {
+        CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, error}, true, kFailedToSave);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,104 @@
+#include "app/widgetuserinterface.h"
+
+#include "app/mainframe.h"
+#include "app/todoapp.h"
+#include "dialogs/filterfiledialog.h"
+#include "document/tododoc.h"
+#include "resources/guistrings.h"
+#include "view/messagedlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+CWidgetUserInterface::~CWidgetUserInterface() {
+    delete m_wait.data();
+    while (m_waitCursors > 0)
+        SetWaitCursor(false);
+}
+
+int CWidgetUserInterface::ShowMessage(const QString& text, unsigned style) {
+    // A message must be answered even while a wait cursor shows.
+    const bool wait = m_waitCursors > 0;
+    if (wait)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    CMessageDlg dlg(text, style, m_frame);
+    const int result = dlg.Run();
+    if (wait)
+        QGuiApplication::restoreOverrideCursor();
+    return result;
+}
+
+void CWidgetUserInterface::Beep() { QApplication::beep(); }
+
+void CWidgetUserInterface::OpenWaitWindow(const QString& text, unsigned iconId) {
+    CloseWaitWindow();
+    m_wait = CMessageDlg::CreateWaitWindow(text, iconId, m_frame);
+}
+
+void CWidgetUserInterface::SetWaitWindowText(const QString& text) {
+    if (m_wait)
+        m_wait->SetText(text);
+}
+
+void CWidgetUserInterface::CloseWaitWindow() {
+    if (m_wait)
+        delete m_wait.data();
+}
+
+void CWidgetUserInterface::SetWaitCursor(bool on) {
+    if (on) {
+        ++m_waitCursors;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_waitCursors > 0) {
+        --m_waitCursors;
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+bool CWidgetUserInterface::AskSaveAsPath(CToDoDoc& list, QString& path) {
+    CFilterFileDialog dlg(false, GuiString(IDS_SAVE_FILTER), m_frame);
+    dlg.setWindowTitle(QObject::tr("Save As"));
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+    QString proposed = path.isEmpty() ? list.GetTitle() : path;
+    if (proposed.isEmpty())
+        proposed = QStringLiteral("ToDo");
+    QFileInfo info(proposed);
+    QString folder = info.isAbsolute() ? info.absolutePath()
+                                       : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    dlg.setDirectory(folder);
+    QString name = info.fileName();
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".td2");
+    dlg.selectFile(name);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    path = dlg.selectedFiles().constFirst();
+    list.m_nSaveType = std::max(1, dlg.FilterIndex());
+    return true;
+}
+
+void CWidgetUserInterface::AddToRecentFileList(const QString& path) {
+    if (m_frame)
+        m_frame->AddToRecentFileList(path);
+}
+
+bool CWidgetUserInterface::IsMainWindowMinimized() { return m_frame && (m_frame->isMinimized() || m_frame->IsInTray()); }
+
+void CWidgetUserInterface::RestoreMainWindow() {
+    if (m_frame)
+        m_frame->OnRestore();
+}
+
+void CWidgetUserInterface::UpdateTrayState(bool itemsPending) {
+    (void)itemsPending; // the frame reads the shared flag
+    if (m_frame)
+        m_frame->UpdateTrayState();
+}
+
+CMessageDlg* CWidgetUserInterface::WaitWindow() const { return m_wait.data(); }
+void CWidgetUserInterface::SetMainFrame(CMainFrame* frame) { m_frame = frame; }
+CMainFrame* CWidgetUserInterface::MainFrame() const { return m_frame.data(); }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/userinterface.h"
+
+#include <QPointer>
+
+class CMainFrame;
+class CMessageDlg;
+
+// The core's user-interface seam, with windows: the message box, the "please wait" window, the
+// wait cursor, the Save As dialog, the recent-file list and the main window's state.
+class CWidgetUserInterface : public CUserInterface {
+public:
+    CWidgetUserInterface() = default;
+    ~CWidgetUserInterface() override;
+
+    void SetMainFrame(CMainFrame* frame);
+    CMainFrame* MainFrame() const;
+
+    int ShowMessage(const QString& text, unsigned style) override;
+    void Beep() override;
+    void OpenWaitWindow(const QString& text, unsigned iconId) override;
+    void SetWaitWindowText(const QString& text) override;
+    void CloseWaitWindow() override;
+    void SetWaitCursor(bool on) override;
+    bool AskSaveAsPath(CToDoDoc& list, QString& path) override;
+    void AddToRecentFileList(const QString& path) override;
+    bool IsMainWindowMinimized() override;
+    void RestoreMainWindow() override;
+    void UpdateTrayState(bool itemsPending) override;
+    bool IsBusy() override { return m_waitCursors > 0; }
+
+    CMessageDlg* WaitWindow() const;
+
+private:
+    QPointer<CMainFrame> m_frame;
+    QPointer<CMessageDlg> m_wait;
+    int m_waitCursors = 0;
+};

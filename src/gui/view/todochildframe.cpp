@@ -1,0 +1,116 @@
+#include "view/todochildframe.h"
+
+#include "app/todoapp.h"
+#include "document/tododoc.h"
+#include "resources/artwork.h"
+#include "view/todoview.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QStyle>
+
+CToDoChildFrame::CToDoChildFrame(QWidget* parent) : QMdiSubWindow(parent), m_doc(std::make_unique<CToDoDoc>()), m_view(new CToDoView) {
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setWidget(m_view);
+    m_view->SetDocument(m_doc.get());
+    setWindowIcon(QIcon(QPixmap::fromImage(Artwork::TreePicture(3, 2))));
+    connect(m_view, &CToDoView::TreeFilled, this, &CToDoChildFrame::UpdateTitle);
+}
+
+CToDoChildFrame::~CToDoChildFrame() {
+    // The view goes with the window; the list must not call it afterwards.
+    m_view->SetDocument(nullptr);
+}
+
+void CToDoChildFrame::UpdateTitle() {
+    const QString title = m_doc->GetTitle();
+    if (title != windowTitle()) {
+        setWindowTitle(title);
+        emit TitleChanged();
+    }
+}
+
+void CToDoChildFrame::showEvent(QShowEvent* event) {
+    QMdiSubWindow::showEvent(event);
+    if (m_placed)
+        return;
+    // First showing: the placement stored in the list.
+    m_placed = true;
+    bool maximized = false, minimized = false;
+    const QRect stored = m_doc->GetWindowPlacement(&maximized, &minimized);
+    if (stored.width() > 0 && stored.height() > 0) {
+        setGeometry(stored);
+        m_normal = stored;
+    } else if (mdiArea()) {
+        // A list that never had a window: three quarters of the area.
+        const QSize area = mdiArea()->viewport()->size();
+        resize(std::max(1, area.width() * 3 / 4), std::max(1, area.height() * 3 / 4));
+        m_normal = geometry();
+    }
+    if (minimized) {
+        m_restoreMaximized = maximized;
+        showMinimized();
+    } else if (maximized) {
+        showMaximized();
+    }
+    UpdateTitle();
+}
+
+void CToDoChildFrame::TrackNormalRect() {
+    if (isVisible() && !isMinimized() && !isMaximized())
+        m_normal = geometry();
+}
+
+void CToDoChildFrame::moveEvent(QMoveEvent* event) {
+    QMdiSubWindow::moveEvent(event);
+    TrackNormalRect();
+}
+
+void CToDoChildFrame::resizeEvent(QResizeEvent* event) {
+    QMdiSubWindow::resizeEvent(event);
+    TrackNormalRect();
+}
+
+void CToDoChildFrame::changeEvent(QEvent* event) {
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMaximized())
+            m_restoreMaximized = true;
+        else if (!isMinimized())
+            m_restoreMaximized = false;
+    }
+}
+
+void CToDoChildFrame::StoreWindowPlacement() {
+    const bool minimized = isMinimized();
+    const bool maximized = isMaximized() || (minimized && m_restoreMaximized);
+    QRect normal = m_normal;
+    if (normal.isEmpty())
+        normal = geometry();
+    m_doc->SetWindowPlacement(normal, maximized, minimized);
+}
+
+bool CToDoChildFrame::CloseList() {
+    if (m_closed)
+        return true;
+    if (!m_doc->SaveModified())
+        return false;
+    StoreWindowPlacement();
+    m_doc->OnCloseDocument();
+    m_closed = true;
+    return true;
+}
+
+void CToDoChildFrame::closeEvent(QCloseEvent* event) {
+    if (CToDoApp::Instance() && TheApp().m_bPaging) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
+    if (!CloseList()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}

@@ -1,0 +1,249 @@
+// The main window and the start-up steps run in this process: the lists of the last run, the
+// placement written while maximised, the tray icon's state, closing while paging, and the
+// switches of the command line.
+#include "guitestsupport.h"
+#include "testenv.h"
+
+#include "app/commands.h"
+#include "app/kalvoryapp.h"
+#include "app/keywordfile.h"
+#include "app/mainframe.h"
+#include "document/tododoc.h"
+#include "view/todochildframe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QToolBar>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using GuiTest::WaitFor;
+
+QString MakeList(const QString& name) {
+    const QString path = TestEnv::TempDir() + u'/' + name;
+    QFile::remove(path);
+    CToDoDoc list;
+    EXPECT_TRUE(list.DoSave(path));
+    return path;
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        TestEnv::App().SetUserInterface(&TestEnv::UI());
+        TestEnv::App().m_bPaging = false;
+        TestEnv::App().m_bItemsPending = false;
+        TestEnv::App().m_bRecordOpenLists = false;
+        TestEnv::App().m_nLastOpenDoc = 0;
+    }
+};
+
+TEST_F(MainFrameTest, LastOpenFilesStopAtTheGapAndActivateByPosition) {
+    const QString one = MakeList(QStringLiteral("one.td2"));
+    const QString two = MakeList(QStringLiteral("two.td2"));
+    const QString four = MakeList(QStringLiteral("four.td2"));
+    TestEnv::WriteSettings(QStringLiteral("[Last Open Files]\nDoc1=%1\nDoc2=%2{RO}\nDoc4=%3\nActiveNum=1\n").arg(one, two, four).toUtf8());
+
+    CKalvoryApp app({QStringLiteral("/NoSplash")}, &TestEnv::App());
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    const auto frames = frame->Frames();
+    ASSERT_EQ(frames.size(), 2u); // Doc4 lies beyond the gap
+    EXPECT_EQ(frames[0]->Document()->GetPathName(), one);
+    EXPECT_EQ(frames[1]->Document()->GetPathName(), two);
+    EXPECT_TRUE(frames[1]->Document()->IsReadOnly());
+    EXPECT_TRUE(frames[1]->Document()->m_fReadOnlyRequested);
+    EXPECT_FALSE(frames[0]->Document()->IsReadOnly());
+    EXPECT_FALSE(app.IsFirstStart());
+    // ActiveNum 1 is posted: the first window comes to the front once the loop runs.
+    EXPECT_TRUE(WaitFor([&] { return frame->ActiveFrame() == frames[0]; }));
+
+    // Closing records both again, the read-only one with its mark, the first one as active.
+    frame->close();
+    EXPECT_TRUE(frame->IsClosing());
+    CProfileFile& ini = TestEnv::App().Settings();
+    EXPECT_EQ(ini.GetString(QStringLiteral("Last Open Files"), QStringLiteral("Doc1"), QString()), one);
+    EXPECT_EQ(ini.GetString(QStringLiteral("Last Open Files"), QStringLiteral("Doc2"), QString()), two + QStringLiteral("{RO}"));
+    EXPECT_EQ(ini.GetString(QStringLiteral("Last Open Files"), QStringLiteral("Doc4"), QStringLiteral("gone")), QStringLiteral("gone"));
+    EXPECT_EQ(ini.GetInt(QStringLiteral("Last Open Files"), QStringLiteral("ActiveNum"), 0), 1);
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameTest, MissingListIsReportedAndActiveNumCountsWindowsOpened) {
+    const QString one = MakeList(QStringLiteral("a.td2"));
+    const QString three = MakeList(QStringLiteral("c.td2"));
+    const QString missing = TestEnv::TempDir() + QStringLiteral("/gone.td2");
+    TestEnv::WriteSettings(QStringLiteral("[Last Open Files]\nDoc1=%1\nDoc2=%2\nDoc3=%3\nActiveNum=2\n").arg(one, missing, three).toUtf8());
+    GuiTest::MessageAnswerer answerer;
+    CKalvoryApp app({QStringLiteral("/nosplash")}, &TestEnv::App());
+    ASSERT_TRUE(app.InitInstance());
+    const auto frames = app.MainFrame()->Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1]->Document()->GetPathName(), three);
+    // The file error reached the person through the message box.
+    EXPECT_TRUE(WaitFor([&] { return !answerer.texts.isEmpty(); }));
+    EXPECT_TRUE(answerer.texts.join(u'\n').contains(QStringLiteral("gone.td2")));
+    EXPECT_TRUE(WaitFor([&] { return app.MainFrame()->ActiveFrame() == frames[1]; }));
+    app.MainFrame()->close();
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameTest, CommandLineListIsOpenedReadOnlyAndStaysActive) {
+    const QString one = MakeList(QStringLiteral("x.td2"));
+    const QString work = MakeList(QStringLiteral("Work list.td2"));
+    TestEnv::WriteSettings(QStringLiteral("[Last Open Files]\nDoc1=%1\nActiveNum=1\n").arg(one).toUtf8());
+    CKalvoryApp app({QStringLiteral("/NoSplash"), work + QStringLiteral("{RO}")}, &TestEnv::App());
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_EQ(frame->Frames().size(), 2u);
+    QApplication::processEvents();
+    ASSERT_NE(frame->ActiveFrame(), nullptr);
+    EXPECT_EQ(frame->ActiveFrame()->Document()->GetPathName(), work);
+    EXPECT_TRUE(frame->ActiveFrame()->Document()->IsReadOnly());
+    frame->close();
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameTest, UpdateIniFileWhileMaximisedWritesTheNormalRectangle) {
+    TestEnv::WriteSettings("[Main Window]\nx=120\ny=90\nwidth=500\nheight=400\n");
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    EXPECT_TRUE(frame.IsTimerRunning());
+    frame.show();
+    EXPECT_EQ(frame.NormalPlacement(), QRect(120, 90, 500, 400));
+    frame.showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return frame.isMaximized() && frame.width() != 500; }));
+    frame.UpdateINIFile();
+    EXPECT_FALSE(frame.IsTimerRunning());
+    CProfileFile& ini = TestEnv::App().Settings();
+    EXPECT_EQ(ini.GetInt(QStringLiteral("Main Window"), QStringLiteral("x"), -1), 120);
+    EXPECT_EQ(ini.GetInt(QStringLiteral("Main Window"), QStringLiteral("y"), -1), 90);
+    EXPECT_EQ(ini.GetInt(QStringLiteral("Main Window"), QStringLiteral("width"), -1), 500);
+    EXPECT_EQ(ini.GetInt(QStringLiteral("Main Window"), QStringLiteral("height"), -1), 400);
+    EXPECT_TRUE(TestEnv::App().m_bRecordOpenLists);
+}
+
+TEST_F(MainFrameTest, ToolbarsAndStatusBarComeBackAsTheyWereLeft) {
+    TestEnv::WriteSettings("");
+    {
+        CMainFrame frame;
+        ASSERT_TRUE(frame.Create());
+        frame.show();
+        frame.Command(ID_VIEW_ITEM_TOOLBAR)->trigger();
+        frame.Command(ID_VIEW_STATUS_BAR)->trigger();
+        frame.UpdateINIFile();
+    }
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+    auto* item = frame.findChild<QToolBar*>(QStringLiteral("Toolbar59399"));
+    auto* main = frame.findChild<QToolBar*>(QStringLiteral("Toolbar59392"));
+    ASSERT_TRUE(item && main);
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(frame.statusBar()->isVisible());
+    EXPECT_FALSE(frame.Command(ID_VIEW_ITEM_TOOLBAR)->isChecked());
+}
+
+TEST_F(MainFrameTest, TrayIconFollowsThePendingFlag) {
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    CTrayNotifyIcon& tray = frame.Tray();
+    EXPECT_TRUE(tray.IsHidden());
+    EXPECT_FALSE(tray.IsAnimating());
+    EXPECT_EQ(tray.Tooltip(), QStringLiteral("Kalvory: No pending items"));
+
+    TestEnv::App().m_bItemsPending = true;
+    frame.UpdateTrayState();
+    EXPECT_TRUE(tray.IsAnimating());
+    EXPECT_EQ(tray.Tooltip(), QStringLiteral("Kalvory: Items pending"));
+    const int shown = tray.AnimationFrame();
+    EXPECT_TRUE(WaitFor([&] { return tray.AnimationFrame() != shown; }, 3000)); // it steps on
+
+    TestEnv::App().m_bItemsPending = false;
+    frame.UpdateTrayState();
+    EXPECT_FALSE(tray.IsAnimating());
+    EXPECT_EQ(tray.IconKey(), 2009);
+    EXPECT_EQ(tray.Tooltip(), QStringLiteral("Kalvory: No pending items"));
+}
+
+TEST_F(MainFrameTest, ClosingWhilePagingOnlyBeeps) {
+    TestEnv::WriteSettings("");
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+    TestEnv::App().m_bPaging = true;
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(frame.IsTimerRunning()); // UpdateINIFile did not run
+    EXPECT_FALSE(TestEnv::App().m_bRecordOpenLists);
+    TestEnv::App().m_bPaging = false;
+    EXPECT_TRUE(frame.close());
+}
+
+TEST_F(MainFrameTest, ClockPaneShowsTheTimeWithSecondsAfterTheFirstTick) {
+    TestEnv::WriteSettings("[intl]\niTime=1\nsTime=:\niTLZero=1\n");
+    TestEnv::SetLocalNow(2026, 12, 18, 9, 7, 3);
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    EXPECT_EQ(frame.ClockText(), QStringLiteral("     "));
+    frame.OnTimer();
+    EXPECT_EQ(frame.ClockText(), QStringLiteral("09:07:03"));
+    TestEnv::SetLocalNow(2026, 12, 18, 10, 0, 0);
+}
+
+TEST(CommandLine, ParseOptionRemovesTheFirstOccurrenceOnly) {
+    struct Case {
+        const char* text;
+        const char* name;
+        bool found;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"/NoSplash C:\\Lists\\Work.td2{RO}", "NoSplash", true, " C:\\Lists\\Work.td2{RO}"},
+        {"-debug", "Debug", true, ""},
+        {"/DEBUG", "Debug", true, ""},
+        {"/Debugger", "Debug", true, "ger"},
+        {"/Debug -Debug", "Debug", true, " -Debug"},
+        {"Debug", "Debug", false, "Debug"},
+        {"/Deb", "Debug", false, "/Deb"},
+        {"list.td2 /Embedding", "Embedding", true, "list.td2 "},
+        {"a-b/c", "Debug", false, "a-b/c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(CKalvoryApp::ParseOption(text, QString::fromLatin1(c.name)), c.found);
+        EXPECT_EQ(text, QString::fromLatin1(c.rest));
+    }
+    EXPECT_EQ(CKalvoryApp::CommandLineText({QStringLiteral("/NoSplash"), QStringLiteral("/home/a b/Work.td2")}),
+              QStringLiteral("/NoSplash \"/home/a b/Work.td2\""));
+}
+
+TEST(Keywords, BlankLinesAreDroppedAndAnEmptyListLeavesTheFile) {
+    const QString path = TestEnv::TempDir() + QStringLiteral("/keywords.lst");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("Home\r\n\r\nWork\r\nHome\r\n\nFamily");
+    f.close();
+    QStringList keywords;
+    LoadKeywords(path, keywords);
+    EXPECT_EQ(keywords, (QStringList{QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("Family")}));
+    keywords.insert(1, QString());
+    ASSERT_TRUE(SaveKeywords(path, keywords));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Home\r\nWork\r\nHome\r\nFamily\r\n"));
+    f.close();
+    QStringList none;
+    LoadKeywords(TestEnv::TempDir() + QStringLiteral("/no-such.lst"), none);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+} // namespace
