@@ -30,7 +30,8 @@ void BM_StartUpWithThreeLists(benchmark::State& state) {
     EnsureBenchApp();
     CToDoApp& shared = TheApp();
     const QStringList lists = {SavedList(10000, 1), SavedList(10000, 2), SavedList(10000, 3)};
-    const QString ini = QStringLiteral("[Main Window]\nx=0\ny=0\nwidth=900\nheight=700\n[Last Open Files]\nDoc1=%1\nDoc2=%2\nDoc3=%3\nActiveNum=3\n")
+    const QString ini = QStringLiteral("[Main Window]\nx=0\ny=0\nwidth=900\nheight=700\n[Last Open "
+                                       "Files]\nDoc1=%1\nDoc2=%2\nDoc3=%3\nActiveNum=3\n")
                             .arg(lists[0], lists[1], lists[2]);
     int windows = 0;
     for (auto _ : state) {
@@ -89,7 +90,8 @@ void BM_FillTree(benchmark::State& state) {
     const CViewFilter& f = doc.ActiveFilter();
     int nodes = 0;
     for (auto _ : state)
-        nodes = fixture.View().FillTree(doc, f.m_FromDate - CTimeInterval(1, 0, 0, 0), f.m_ToDate, doc.GetCurrentDay(), doc.GetCurrentItem());
+        nodes = fixture.View().FillTree(doc, f.m_FromDate - CTimeInterval(1, 0, 0, 0), f.m_ToDate,
+                                        doc.GetCurrentDay(), doc.GetCurrentItem());
     state.counters["viewlist"] = double(doc.GetViewList().entries.size());
     state.counters["itemnodes"] = nodes;
 }
@@ -106,8 +108,16 @@ void BM_RefreshView(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StartUpWithThreeLists)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FillTree)->Args({100000, 0})->Args({100000, 1})->ArgNames({"items", "entire"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefreshView)->Args({100000, 0})->Args({100000, 1})->ArgNames({"items", "entire"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillTree)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->ArgNames({"items", "entire"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshView)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->ArgNames({"items", "entire"})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))

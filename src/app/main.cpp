@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     CKalvoryApp app(QApplication::arguments().mid(1));
-    QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &app, &CKalvoryApp::CommitData, Qt::DirectConnection);
+    QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &app, &CKalvoryApp::CommitData,
+                     Qt::DirectConnection);
     if (!app.InitInstance())
         return app.ExitInstance();
     QApplication::exec();

@@ -12,7 +12,9 @@
 #include <QWidget>
 
 // The pages live in the resources of a static library: they must be registered by name.
-static void RegisterHelpResources() { Q_INIT_RESOURCE(kalvory); }
+static void RegisterHelpResources() {
+    Q_INIT_RESOURCE(kalvory);
+}
 
 namespace Help {
 
@@ -47,21 +49,25 @@ QString HelpFolder() {
             const QString target = dir + u'/' + it.fileName();
             QFile::remove(target);
             if (QFile::copy(source, target))
-                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ReadGroup | QFile::ReadOther);
         }
         return dir;
     }();
     return folder;
 }
 
-QString Anchor(uint32_t context) { return u'h' + QString::number(context, 16).toUpper(); }
+QString Anchor(uint32_t context) {
+    return u'h' + QString::number(context, 16).toUpper();
+}
 
 QString PageFor(uint32_t context) {
     if (context == kMainTopic)
         return QStringLiteral("mainwindow.html");
     if (context == kDateNodeTopic)
         return QStringLiteral("listwindow.html");
-    static const char* const kItemPages[] = {"todoitem.html", "appointment.html", "application.html", "reminder.html"};
+    static const char* const kItemPages[] = {"todoitem.html", "appointment.html",
+                                             "application.html", "reminder.html"};
     if (context >= kItemTopicBase && context < kItemTopicBase + 4)
         return QString::fromLatin1(kItemPages[context - kItemTopicBase]);
     if ((context & 0xFFFF0000u) == kDialogBase)
@@ -79,8 +85,9 @@ const QHash<QString, QString>& PopupTable() {
         if (!f.open(QIODevice::ReadOnly))
             return t;
         const QString html = QString::fromUtf8(f.readAll());
-        static const QRegularExpression entry(QStringLiteral("<p id=\"(h[0-9A-F]+)\"[^>]*>(.*?)</p>"),
-                                              QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression entry(
+            QStringLiteral("<p id=\"(h[0-9A-F]+)\"[^>]*>(.*?)</p>"),
+            QRegularExpression::DotMatchesEverythingOption);
         for (auto m = entry.globalMatch(html); m.hasNext();) {
             const auto match = m.next();
             t.insert(match.captured(1), match.captured(2).trimmed());
@@ -106,7 +113,9 @@ QUrl TopicUrl(uint32_t context) {
     return url;
 }
 
-QString PopupText(uint32_t context) { return PopupTable().value(Anchor(context)); }
+QString PopupText(uint32_t context) {
+    return PopupTable().value(Anchor(context));
+}
 
 bool ShowPopup(uint32_t context, QWidget* near) {
     const QString text = PopupText(context);
@@ -134,7 +143,11 @@ bool ShowSearch() {
     return CurrentOpener()(url);
 }
 
-void SetOpener(Opener opener) { CurrentOpener() = std::move(opener); }
-void SetPopupShower(PopupShower shower) { CurrentShower() = std::move(shower); }
+void SetOpener(Opener opener) {
+    CurrentOpener() = std::move(opener);
+}
+void SetPopupShower(PopupShower shower) {
+    CurrentShower() = std::move(shower);
+}
 
 } // namespace Help

@@ -13,7 +13,7 @@ class QWidget;
 namespace Help {
 
 // Context numbers.
-constexpr uint32_t kMainTopic = 190240;        // the main window (and a list window's empty space)
+constexpr uint32_t kMainTopic = 190240; // the main window (and a list window's empty space)
 constexpr uint32_t kDateNodeTopic = 190241;
 constexpr uint32_t kItemTopicBase = 190242;    // + item kind 0..3
 constexpr uint32_t kDialogBase = 0x20000;      // + dialog template number

@@ -34,8 +34,12 @@ CKalvoryApp::~CKalvoryApp() {
     delete m_frame.data();
 }
 
-CMainFrame* CKalvoryApp::MainFrame() const { return m_frame.data(); }
-CSplashWnd* CKalvoryApp::Splash() const { return m_splash.data(); }
+CMainFrame* CKalvoryApp::MainFrame() const {
+    return m_frame.data();
+}
+CSplashWnd* CKalvoryApp::Splash() const {
+    return m_splash.data();
+}
 
 QString CKalvoryApp::CommandLineText(const QStringList& arguments) {
     QStringList parts;
@@ -111,7 +115,8 @@ bool CKalvoryApp::InitInstance() {
     m_ui.SetMainFrame(m_frame);
     if (!m_frame->Create())
         return false;
-    connect(m_frame, &CMainFrame::Closed, this, [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+    connect(m_frame, &CMainFrame::Closed, this,
+            [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
 
     // 14. Started by an object system: no window.
     if (ParseOption(text, QStringLiteral("Embedding"))) {
@@ -148,7 +153,8 @@ bool CKalvoryApp::OpenStartupLists(const QString& commandText, bool atStartUp) {
     if (atStartUp) {
         for (;;) {
             ++app.m_nLastOpenDoc;
-            QString path = app.Settings().GetString(section, QStringLiteral("Doc%1").arg(app.m_nLastOpenDoc), QString());
+            QString path = app.Settings().GetString(
+                section, QStringLiteral("Doc%1").arg(app.m_nLastOpenDoc), QString());
             if (path.isEmpty())
                 break;
             if (path.endsWith(roSuffix)) {
@@ -181,7 +187,8 @@ bool CKalvoryApp::OpenStartupLists(const QString& commandText, bool atStartUp) {
     }
 
     if (atStartUp && !commandListOpened) {
-        app.m_nLastOpenDoc = static_cast<unsigned>(std::max(0, app.Settings().GetInt(section, QStringLiteral("ActiveNum"), 0)));
+        app.m_nLastOpenDoc = static_cast<unsigned>(
+            std::max(0, app.Settings().GetInt(section, QStringLiteral("ActiveNum"), 0)));
         if (app.m_nLastOpenDoc != 0) {
             const int position = static_cast<int>(app.m_nLastOpenDoc);
             QPointer<CMainFrame> frame = m_frame;
@@ -301,6 +308,7 @@ int CKalvoryApp::ExitInstance() {
     m_version.reset();
     m_signals.reset();
     if (!m_bSecondInstance && m_registered && !m_channel.Unregister())
-        QMessageBox::warning(nullptr, QStringLiteral("in ServiceUnRegister"), QStringLiteral("Error"));
+        QMessageBox::warning(nullptr, QStringLiteral("in ServiceUnRegister"),
+                             QStringLiteral("Error"));
     return m_exitCode;
 }

@@ -35,7 +35,8 @@ void LoadKeywords(const QString& path, QStringList& keywords) {
     while (!file.atEnd()) {
         const QByteArray line = file.readLine();
         if (line.isEmpty() && file.error() != QFileDevice::NoError) {
-            CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, file.errorString()}, false, kFailedToOpen);
+            CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, file.errorString()},
+                                          false, kFailedToOpen);
             return;
         }
         QString keyword = QString::fromUtf8(line);
@@ -54,7 +55,8 @@ bool SaveKeywords(const QString& path, const QStringList& keywords) {
             bytes += keyword.toUtf8() + "\r\n";
     QString error;
     if (!WriteFileAtomically(path, bytes, &error)) {
-        CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, error}, true, kFailedToSave);
+        CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, error}, true,
+                                      kFailedToSave);
         return false;
     }
     return true;

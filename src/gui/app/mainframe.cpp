@@ -36,7 +36,9 @@ const QString kToolbarsSection = QStringLiteral("Toolbars");
 const QString kRecentSection = QStringLiteral("Recent File List");
 constexpr int kRecentCount = 4;
 
-QIcon IconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
+QIcon IconOf(const QImage& image) {
+    return QIcon(QPixmap::fromImage(image));
+}
 
 QIcon ToolbarIcon(int id) {
     QIcon icon;
@@ -47,8 +49,12 @@ QIcon ToolbarIcon(int id) {
     return icon;
 }
 
-QString PendingTip() { return QStringLiteral("Kalvory: Items pending"); }
-QString NoPendingTip() { return QStringLiteral("Kalvory: No pending items"); }
+QString PendingTip() {
+    return QStringLiteral("Kalvory: Items pending");
+}
+QString NoPendingTip() {
+    return QStringLiteral("Kalvory: No pending items");
+}
 
 } // namespace
 
@@ -100,7 +106,8 @@ bool CMainFrame::Create() {
 
 // ---- Set-up ----
 
-QAction* CMainFrame::AddCommand(int id, const QString& text, const QKeySequence& key, const QString& tip) {
+QAction* CMainFrame::AddCommand(int id, const QString& text, const QKeySequence& key,
+                                const QString& tip) {
     auto* action = new QAction(text, this);
     if (!key.isEmpty())
         action->setShortcut(key);
@@ -122,57 +129,93 @@ QAction* CMainFrame::Command(int id) const {
 }
 
 void CMainFrame::SetupActions() {
-    AddCommand(ID_FILE_NEW, tr("&New\tCtrl+N"), QKeySequence(Qt::CTRL | Qt::Key_N), tr("Create a new list"));
-    AddCommand(ID_FILE_OPEN, tr("&Open...\tCtrl+O"), QKeySequence(Qt::CTRL | Qt::Key_O), tr("Open an existing list"));
+    AddCommand(ID_FILE_NEW, tr("&New\tCtrl+N"), QKeySequence(Qt::CTRL | Qt::Key_N),
+               tr("Create a new list"));
+    AddCommand(ID_FILE_OPEN, tr("&Open...\tCtrl+O"), QKeySequence(Qt::CTRL | Qt::Key_O),
+               tr("Open an existing list"));
     AddCommand(ID_FILE_CLOSE, tr("&Close"), QKeySequence(), tr("Close the active list"));
-    AddCommand(ID_FILE_SAVE, tr("&Save\tCtrl+S"), QKeySequence(Qt::CTRL | Qt::Key_S), tr("Save the active list"));
-    AddCommand(ID_FILE_SAVE_AS, tr("Save &As..."), QKeySequence(), tr("Save the active list under a new name or as text"));
-    AddCommand(ID_FILE_PRINT, tr("&Print...\tCtrl+P"), QKeySequence(Qt::CTRL | Qt::Key_P), tr("Print the active list"));
-    AddCommand(ID_FILE_PRINT_PREVIEW, tr("Print Pre&view"), QKeySequence(), tr("Show the printed pages"));
+    AddCommand(ID_FILE_SAVE, tr("&Save\tCtrl+S"), QKeySequence(Qt::CTRL | Qt::Key_S),
+               tr("Save the active list"));
+    AddCommand(ID_FILE_SAVE_AS, tr("Save &As..."), QKeySequence(),
+               tr("Save the active list under a new name or as text"));
+    AddCommand(ID_FILE_PRINT, tr("&Print...\tCtrl+P"), QKeySequence(Qt::CTRL | Qt::Key_P),
+               tr("Print the active list"));
+    AddCommand(ID_FILE_PRINT_PREVIEW, tr("Print Pre&view"), QKeySequence(),
+               tr("Show the printed pages"));
     AddCommand(ID_PREFERENCES, tr("P&references..."), QKeySequence(), tr("Change the preferences"));
     AddCommand(ID_APP_EXIT, tr("E&xit"), QKeySequence(), tr("Quit the program, saving the lists"));
     for (int i = 0; i < kRecentCount; ++i)
         AddCommand(ID_FILE_MRU_FIRST + i, QString(), QKeySequence(), tr("Open this list"));
 
-    QAction* cut = AddCommand(ID_EDIT_CUT, tr("Cu&t\tCtrl+X"), QKeySequence(Qt::CTRL | Qt::Key_X), tr("Cut the selected item to the clipboard"));
-    cut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    QAction* copy = AddCommand(ID_EDIT_COPY, tr("&Copy\tCtrl+C"), QKeySequence(), tr("Copy the selected item to the clipboard"));
-    copy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    QAction* paste = AddCommand(ID_EDIT_PASTE, tr("&Paste\tCtrl+V"), QKeySequence(), tr("Paste an item from the clipboard"));
-    paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    AddCommand(ID_FILTER, tr("&Filter..."), QKeySequence(), tr("Choose the days, keywords and text shown"));
+    QAction* cut = AddCommand(ID_EDIT_CUT, tr("Cu&t\tCtrl+X"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                              tr("Cut the selected item to the clipboard"));
+    cut->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    QAction* copy = AddCommand(ID_EDIT_COPY, tr("&Copy\tCtrl+C"), QKeySequence(),
+                               tr("Copy the selected item to the clipboard"));
+    copy->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    QAction* paste = AddCommand(ID_EDIT_PASTE, tr("&Paste\tCtrl+V"), QKeySequence(),
+                                tr("Paste an item from the clipboard"));
+    paste->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    AddCommand(ID_FILTER, tr("&Filter..."), QKeySequence(),
+               tr("Choose the days, keywords and text shown"));
 
-    QAction* newTodo = AddCommand(ID_NEW_TODO, tr("New ToDo &Item...\tIns"), QKeySequence(), tr("Add a ToDo Item"));
+    QAction* newTodo = AddCommand(ID_NEW_TODO, tr("New ToDo &Item...\tIns"), QKeySequence(),
+                                  tr("Add a ToDo Item"));
     newTodo->setShortcuts({QKeySequence(Qt::Key_Insert), QKeySequence(Qt::SHIFT | Qt::Key_I)});
-    AddCommand(ID_NEW_APPOINTMENT, tr("New &Appointment...\tShift+A"), QKeySequence(Qt::SHIFT | Qt::Key_A), tr("Add an Appointment"));
-    AddCommand(ID_NEW_APPLICATION, tr("New App&lication...\tShift+L"), QKeySequence(Qt::SHIFT | Qt::Key_L), tr("Add an Application"));
-    AddCommand(ID_NEW_REMINDER, tr("New &Reminder...\tShift+R"), QKeySequence(Qt::SHIFT | Qt::Key_R), tr("Add a Reminder"));
-    AddCommand(ID_EDIT_ITEM, tr("&Edit...\tEnter"), QKeySequence(Qt::Key_Return), tr("Edit the selected item"));
-    AddCommand(ID_DONE, tr("Do&ne\tShift+N"), QKeySequence(Qt::SHIFT | Qt::Key_N), tr("Mark the selected item done"));
-    AddCommand(ID_DELETE, tr("&Delete\tDel"), QKeySequence(Qt::Key_Delete), tr("Delete the selected item"));
-    AddCommand(ID_CALENDAR, tr("&Calendar...\tShift+C"), QKeySequence(Qt::SHIFT | Qt::Key_C), tr("Go to a day in the calendar"));
+    AddCommand(ID_NEW_APPOINTMENT, tr("New &Appointment...\tShift+A"),
+               QKeySequence(Qt::SHIFT | Qt::Key_A), tr("Add an Appointment"));
+    AddCommand(ID_NEW_APPLICATION, tr("New App&lication...\tShift+L"),
+               QKeySequence(Qt::SHIFT | Qt::Key_L), tr("Add an Application"));
+    AddCommand(ID_NEW_REMINDER, tr("New &Reminder...\tShift+R"),
+               QKeySequence(Qt::SHIFT | Qt::Key_R), tr("Add a Reminder"));
+    AddCommand(ID_EDIT_ITEM, tr("&Edit...\tEnter"), QKeySequence(Qt::Key_Return),
+               tr("Edit the selected item"));
+    AddCommand(ID_DONE, tr("Do&ne\tShift+N"), QKeySequence(Qt::SHIFT | Qt::Key_N),
+               tr("Mark the selected item done"));
+    AddCommand(ID_DELETE, tr("&Delete\tDel"), QKeySequence(Qt::Key_Delete),
+               tr("Delete the selected item"));
+    AddCommand(ID_CALENDAR, tr("&Calendar...\tShift+C"), QKeySequence(Qt::SHIFT | Qt::Key_C),
+               tr("Go to a day in the calendar"));
     AddCommand(ID_VIEW_FONT, tr("&Font..."), QKeySequence(), tr("Choose the list's font"));
     AddCommand(ID_VIEW_EXPAND_ALL, tr("&Expand All"), QKeySequence(), tr("Open all dates"));
     AddCommand(ID_VIEW_COLLAPSE_ALL, tr("C&ollapse All"), QKeySequence(), tr("Close all dates"));
-    AddCommand(ID_FILTERED_LIST, tr("Filtered &List"), QKeySequence(), tr("Switch between the filtered and the default view"))->setCheckable(true);
+    AddCommand(ID_FILTERED_LIST, tr("Filtered &List"), QKeySequence(),
+               tr("Switch between the filtered and the default view"))
+        ->setCheckable(true);
     AddCommand(ID_PURGE_NOW, tr("&Purge now..."), QKeySequence(), tr("Remove old done items"));
     AddCommand(ID_DATABASE_DUMP, tr("Dump"), QKeySequence(Qt::CTRL | Qt::Key_D));
 
-    AddCommand(ID_VIEW_TOOLBAR, tr("&Main Toolbar"), QKeySequence(), tr("Show or hide the main toolbar"))->setCheckable(true);
-    AddCommand(ID_VIEW_ITEM_TOOLBAR, tr("&Item Toolbar"), QKeySequence(), tr("Show or hide the item toolbar"))->setCheckable(true);
-    AddCommand(ID_VIEW_STATUS_BAR, tr("&Status Bar"), QKeySequence(), tr("Show or hide the status bar"))->setCheckable(true);
+    AddCommand(ID_VIEW_TOOLBAR, tr("&Main Toolbar"), QKeySequence(),
+               tr("Show or hide the main toolbar"))
+        ->setCheckable(true);
+    AddCommand(ID_VIEW_ITEM_TOOLBAR, tr("&Item Toolbar"), QKeySequence(),
+               tr("Show or hide the item toolbar"))
+        ->setCheckable(true);
+    AddCommand(ID_VIEW_STATUS_BAR, tr("&Status Bar"), QKeySequence(),
+               tr("Show or hide the status bar"))
+        ->setCheckable(true);
 
-    AddCommand(ID_WINDOW_TILE_HORZ, tr("Tile &Horizontally"), QKeySequence(), tr("Arrange the windows one above the other"));
-    AddCommand(ID_WINDOW_TILE_VERT, tr("Tile &Vertically"), QKeySequence(), tr("Arrange the windows side by side"));
-    AddCommand(ID_WINDOW_CASCADE, tr("&Cascade"), QKeySequence(), tr("Arrange the windows so that they overlap"));
-    AddCommand(ID_WINDOW_ARRANGE, tr("&Arrange Icons"), QKeySequence(), tr("Arrange the minimised windows"));
+    AddCommand(ID_WINDOW_TILE_HORZ, tr("Tile &Horizontally"), QKeySequence(),
+               tr("Arrange the windows one above the other"));
+    AddCommand(ID_WINDOW_TILE_VERT, tr("Tile &Vertically"), QKeySequence(),
+               tr("Arrange the windows side by side"));
+    AddCommand(ID_WINDOW_CASCADE, tr("&Cascade"), QKeySequence(),
+               tr("Arrange the windows so that they overlap"));
+    AddCommand(ID_WINDOW_ARRANGE, tr("&Arrange Icons"), QKeySequence(),
+               tr("Arrange the minimised windows"));
 
     AddCommand(ID_HELP_INDEX, tr("&Contents..."), QKeySequence(), tr("Show the help contents"));
-    AddCommand(ID_HELP_SEARCH, tr("&Search..."), QKeySequence(), tr("Search the help for a keyword"));
-    AddCommand(ID_CONTEXT_HELP, tr("&On selected command\tShift+F1"), QKeySequence(Qt::SHIFT | Qt::Key_F1),
+    AddCommand(ID_HELP_SEARCH, tr("&Search..."), QKeySequence(),
+               tr("Search the help for a keyword"));
+    AddCommand(ID_CONTEXT_HELP, tr("&On selected command\tShift+F1"),
+               QKeySequence(Qt::SHIFT | Qt::Key_F1),
                tr("Click a command or a window for its help"));
     AddCommand(ID_HELP, tr("Help"), QKeySequence(Qt::Key_F1));
-    AddCommand(ID_APP_ABOUT, tr("&About Kalvory..."), QKeySequence(), tr("Show the program's version"));
+    AddCommand(ID_APP_ABOUT, tr("&About Kalvory..."), QKeySequence(),
+               tr("Show the program's version"));
     AddCommand(ID_RESTORE, tr("&Restore"));
 }
 
@@ -188,8 +231,8 @@ void CMainFrame::SetupMenus() {
     const auto fileMenu = [this, &addAll](bool withList, QMenu*& recent) {
         auto* file = new QMenu(tr("&File"), this);
         if (withList)
-            addAll(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_PRINT,
-                          ID_FILE_PRINT_PREVIEW, 0, ID_PREFERENCES, 0});
+            addAll(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                          0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, 0, ID_PREFERENCES, 0});
         else
             addAll(file, {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_PREFERENCES, 0});
         recent = file;
@@ -203,7 +246,8 @@ void CMainFrame::SetupMenus() {
         auto* view = new QMenu(tr("&View"), this);
         addAll(view, {ID_VIEW_TOOLBAR, ID_VIEW_ITEM_TOOLBAR, ID_VIEW_STATUS_BAR});
         if (withList)
-            addAll(view, {0, ID_CALENDAR, ID_VIEW_FONT, 0, ID_VIEW_EXPAND_ALL, ID_VIEW_COLLAPSE_ALL, ID_FILTERED_LIST, 0, ID_PURGE_NOW});
+            addAll(view, {0, ID_CALENDAR, ID_VIEW_FONT, 0, ID_VIEW_EXPAND_ALL, ID_VIEW_COLLAPSE_ALL,
+                          ID_FILTERED_LIST, 0, ID_PURGE_NOW});
         return view;
     };
     const auto helpMenu = [this, &addAll] {
@@ -218,10 +262,12 @@ void CMainFrame::SetupMenus() {
     auto* edit = new QMenu(tr("&Edit"), this);
     addAll(edit, {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_FILTER});
     auto* item = new QMenu(tr("&Item"), this);
-    addAll(item, {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER, 0, ID_EDIT_ITEM, ID_DONE, ID_DELETE});
+    addAll(item, {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER, 0,
+                  ID_EDIT_ITEM, ID_DONE, ID_DELETE});
     m_windowMenu = new QMenu(tr("&Window"), this);
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
-    m_listMenus = {fileMenu(true, m_recentMenu3), edit, item, viewMenu(true), m_windowMenu, helpMenu()};
+    m_listMenus = {
+        fileMenu(true, m_recentMenu3), edit, item, viewMenu(true), m_windowMenu, helpMenu()};
     m_listMenusShown = true; // forces the first UpdateMenus to build the bar
     UpdateWindowMenu();
 }
@@ -233,7 +279,9 @@ bool CMainFrame::SetupToolbars() {
     m_mainBar->setAllowedAreas(Qt::AllToolBarAreas);
     m_mainBar->setFloatable(true);
     m_mainBar->setMovable(true);
-    for (int id : std::initializer_list<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_CONTEXT_HELP}) {
+    for (int id :
+         std::initializer_list<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0,
+                                    ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_CONTEXT_HELP}) {
         if (id == 0) {
             m_mainBar->addSeparator();
             continue;
@@ -249,7 +297,9 @@ bool CMainFrame::SetupToolbars() {
     m_itemBar->setAllowedAreas(Qt::AllToolBarAreas);
     m_itemBar->setFloatable(true);
     m_itemBar->setMovable(true);
-    for (int id : std::initializer_list<int>{ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER, 0, ID_DONE, ID_DELETE, 0, ID_CALENDAR}) {
+    for (int id :
+         std::initializer_list<int>{ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION,
+                                    ID_NEW_REMINDER, 0, ID_DONE, ID_DELETE, 0, ID_CALENDAR}) {
         if (id == 0) {
             m_itemBar->addSeparator();
             continue;
@@ -263,8 +313,10 @@ bool CMainFrame::SetupToolbars() {
 
     Command(ID_VIEW_TOOLBAR)->setChecked(true);
     Command(ID_VIEW_ITEM_TOOLBAR)->setChecked(true);
-    connect(m_mainBar, &QToolBar::visibilityChanged, this, [this] { Command(ID_VIEW_TOOLBAR)->setChecked(!m_mainBar->isHidden()); });
-    connect(m_itemBar, &QToolBar::visibilityChanged, this, [this] { Command(ID_VIEW_ITEM_TOOLBAR)->setChecked(!m_itemBar->isHidden()); });
+    connect(m_mainBar, &QToolBar::visibilityChanged, this,
+            [this] { Command(ID_VIEW_TOOLBAR)->setChecked(!m_mainBar->isHidden()); });
+    connect(m_itemBar, &QToolBar::visibilityChanged, this,
+            [this] { Command(ID_VIEW_ITEM_TOOLBAR)->setChecked(!m_itemBar->isHidden()); });
     return true;
 }
 
@@ -302,10 +354,13 @@ bool CMainFrame::SetupTray() {
     m_trayMenu->addSeparator();
     QAction* calendar = m_trayMenu->addAction(tr("&Calendar..."));
     connect(calendar, &QAction::triggered, this, [this] { Dispatch(ID_CALENDAR); });
-    connect(m_trayMenu, &QMenu::aboutToShow, this, [this, calendar] { calendar->setEnabled(Command(ID_CALENDAR)->isEnabled()); });
-    connect(m_trayMenu->addAction(tr("&About Kalvory...")), &QAction::triggered, this, &CMainFrame::OnAbout);
+    connect(m_trayMenu, &QMenu::aboutToShow, this,
+            [this, calendar] { calendar->setEnabled(Command(ID_CALENDAR)->isEnabled()); });
+    connect(m_trayMenu->addAction(tr("&About Kalvory...")), &QAction::triggered, this,
+            &CMainFrame::OnAbout);
     m_trayMenu->addSeparator();
-    connect(m_trayMenu->addAction(tr("E&xit")), &QAction::triggered, this, [this] { Dispatch(ID_APP_EXIT); });
+    connect(m_trayMenu->addAction(tr("E&xit")), &QAction::triggered, this,
+            [this] { Dispatch(ID_APP_EXIT); });
     m_tray.SetContextMenu(m_trayMenu);
     connect(&m_tray, &CTrayNotifyIcon::LeftClicked, this, [this] {
         if (m_inTray || isMinimized())
@@ -340,14 +395,16 @@ void CMainFrame::RestoreToolbarState() {
 
 void CMainFrame::SaveToolbarState() {
     CProfileFile& ini = TheApp().Settings();
-    ini.WriteString(kToolbarsSection, QStringLiteral("State"), QString::fromLatin1(saveState().toBase64()));
+    ini.WriteString(kToolbarsSection, QStringLiteral("State"),
+                    QString::fromLatin1(saveState().toBase64()));
     ini.WriteInt(kToolbarsSection, QStringLiteral("StatusBar"), statusBar()->isHidden() ? 0 : 1);
 }
 
 void CMainFrame::LoadRecentFiles() {
     m_recent.clear();
     for (int i = 1; i <= kRecentCount; ++i) {
-        const QString path = TheApp().Settings().GetString(kRecentSection, QStringLiteral("File%1").arg(i), QString());
+        const QString path = TheApp().Settings().GetString(
+            kRecentSection, QStringLiteral("File%1").arg(i), QString());
         if (!path.isEmpty())
             m_recent << path;
     }
@@ -357,7 +414,8 @@ void CMainFrame::LoadRecentFiles() {
 void CMainFrame::SaveRecentFiles() {
     CProfileFile& ini = TheApp().Settings();
     for (int i = 1; i <= kRecentCount; ++i)
-        ini.WriteString(kRecentSection, QStringLiteral("File%1").arg(i), i <= m_recent.size() ? m_recent[i - 1] : QString());
+        ini.WriteString(kRecentSection, QStringLiteral("File%1").arg(i),
+                        i <= m_recent.size() ? m_recent[i - 1] : QString());
 }
 
 void CMainFrame::AddToRecentFileList(const QString& path) {
@@ -378,7 +436,8 @@ void CMainFrame::UpdateRecentMenu() {
         const bool used = i < m_recent.size();
         a->setVisible(used);
         if (used)
-            a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(m_recent[i])));
+            a->setText(
+                QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(m_recent[i])));
     }
 }
 
@@ -394,12 +453,14 @@ void CMainFrame::UpdateMenus() {
         m_listMenusShown = withList;
     }
     // Commands that need a list, and those of later work, which stay off until they exist.
-    for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_VIEW_EXPAND_ALL, ID_VIEW_COLLAPSE_ALL, ID_FILTERED_LIST,
-                   ID_DATABASE_DUMP, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_CASCADE, ID_WINDOW_ARRANGE})
+    for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_VIEW_EXPAND_ALL,
+                   ID_VIEW_COLLAPSE_ALL, ID_FILTERED_LIST, ID_DATABASE_DUMP, ID_WINDOW_TILE_HORZ,
+                   ID_WINDOW_TILE_VERT, ID_WINDOW_CASCADE, ID_WINDOW_ARRANGE})
         Command(id)->setEnabled(withList);
-    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILTER, ID_NEW_TODO,
-                   ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER, ID_EDIT_ITEM, ID_DONE, ID_DELETE, ID_CALENDAR,
-                   ID_VIEW_FONT, ID_PURGE_NOW, ID_PREFERENCES})
+    for (int id :
+         {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILTER,
+          ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER, ID_EDIT_ITEM,
+          ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW, ID_PREFERENCES})
         Command(id)->setEnabled(false);
     if (withList) {
         Command(ID_FILE_SAVE)->setEnabled(!frame->Document()->IsReadOnly());
@@ -417,7 +478,8 @@ void CMainFrame::UpdateWindowMenu() {
     m_windowMenu->addSeparator();
     CToDoChildFrame* active = ActiveFrame();
     for (size_t i = 0; i < frames.size(); ++i) {
-        QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(frames[i]->windowTitle()));
+        QAction* a = m_windowMenu->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(frames[i]->windowTitle()));
         a->setCheckable(true);
         a->setChecked(frames[i] == active);
         const int position = static_cast<int>(i) + 1;
@@ -574,9 +636,11 @@ void CMainFrame::TileWindows(bool horizontally) {
         QMdiSubWindow* f = frames[static_cast<size_t>(i)];
         f->showNormal();
         if (horizontally)
-            f->setGeometry(0, area.height() * i / n, area.width(), area.height() * (i + 1) / n - area.height() * i / n);
+            f->setGeometry(0, area.height() * i / n, area.width(),
+                           area.height() * (i + 1) / n - area.height() * i / n);
         else
-            f->setGeometry(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n, area.height());
+            f->setGeometry(area.width() * i / n, 0,
+                           area.width() * (i + 1) / n - area.width() * i / n, area.height());
     }
 }
 
@@ -696,7 +760,9 @@ void CMainFrame::OnTimer() {
     m_clockPane->setText(text);
 }
 
-QString CMainFrame::ClockText() const { return m_clockPane ? m_clockPane->text() : QString(); }
+QString CMainFrame::ClockText() const {
+    return m_clockPane ? m_clockPane->text() : QString();
+}
 
 void CMainFrame::UpdateTrayState() {
     if (TheApp().m_bItemsPending) {
@@ -752,7 +818,13 @@ void CMainFrame::changeEvent(QEvent* event) {
         if (CTrayNotifyIcon::IsAvailable()) {
             m_tray.Show();
             m_inTray = true;
-            QMetaObject::invokeMethod(this, [this] { if (m_inTray) hide(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_inTray)
+                        hide();
+                },
+                Qt::QueuedConnection);
         }
         return;
     }

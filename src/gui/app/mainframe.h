@@ -105,7 +105,8 @@ private:
     void TrackNormalPlacement();
     void TileWindows(bool horizontally);
     CToDoChildFrame* AddFrame(CToDoChildFrame* frame);
-    QAction* AddCommand(int id, const QString& text, const QKeySequence& key = QKeySequence(), const QString& tip = QString());
+    QAction* AddCommand(int id, const QString& text, const QKeySequence& key = QKeySequence(),
+                        const QString& tip = QString());
     void Dispatch(int id);
 
     QMdiArea* m_mdi = nullptr;

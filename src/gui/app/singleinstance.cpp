@@ -15,13 +15,16 @@ const char kAcceptedProperty[] = "kalvoryAccepted";
 
 CSingleInstance::CSingleInstance(QObject* parent) : QObject(parent) {}
 
-CSingleInstance::~CSingleInstance() { Unregister(); }
+CSingleInstance::~CSingleInstance() {
+    Unregister();
+}
 
 QString CSingleInstance::ServerName() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
         return runtime + u'/' + QLatin1StringView(kService);
-    return QDir::tempPath() + u'/' + QLatin1StringView(kService) + u'-' + QString::number(::getuid());
+    return QDir::tempPath() + u'/' + QLatin1StringView(kService) + u'-' +
+           QString::number(::getuid());
 }
 
 bool CSingleInstance::HandOver(const QString& commandText, const QByteArray& topic) {
@@ -66,7 +69,9 @@ bool CSingleInstance::Register() {
     return true;
 }
 
-bool CSingleInstance::IsRegistered() const { return m_server && m_server->isListening(); }
+bool CSingleInstance::IsRegistered() const {
+    return m_server && m_server->isListening();
+}
 
 bool CSingleInstance::Unregister() {
     if (!IsRegistered())

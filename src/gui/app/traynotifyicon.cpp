@@ -12,7 +12,9 @@ CTrayNotifyIcon::~CTrayNotifyIcon() {
         m_icon->hide();
 }
 
-bool CTrayNotifyIcon::IsAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool CTrayNotifyIcon::IsAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 bool CTrayNotifyIcon::Create(const QString& tip, const std::vector<QIcon>& icons, int intervalMs) {
     if (icons.empty() || intervalMs <= 0)
@@ -24,10 +26,11 @@ bool CTrayNotifyIcon::Create(const QString& tip, const std::vector<QIcon>& icons
     m_icon = std::make_unique<QSystemTrayIcon>(m_frames.front());
     m_tip = tip.left(63);
     m_icon->setToolTip(m_tip);
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            emit LeftClicked();
-    });
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    emit LeftClicked();
+            });
     m_icon->show();
     m_created = true;
     m_hidden = false;

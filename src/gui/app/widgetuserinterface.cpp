@@ -30,7 +30,9 @@ int CWidgetUserInterface::ShowMessage(const QString& text, unsigned style) {
     return result;
 }
 
-void CWidgetUserInterface::Beep() { QApplication::beep(); }
+void CWidgetUserInterface::Beep() {
+    QApplication::beep();
+}
 
 void CWidgetUserInterface::OpenWaitWindow(const QString& text, unsigned iconId) {
     CloseWaitWindow();
@@ -65,8 +67,9 @@ bool CWidgetUserInterface::AskSaveAsPath(CToDoDoc& list, QString& path) {
     if (proposed.isEmpty())
         proposed = QStringLiteral("ToDo");
     QFileInfo info(proposed);
-    QString folder = info.isAbsolute() ? info.absolutePath()
-                                       : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = info.isAbsolute()
+                         ? info.absolutePath()
+                         : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
     dlg.setDirectory(folder);
@@ -86,7 +89,9 @@ void CWidgetUserInterface::AddToRecentFileList(const QString& path) {
         m_frame->AddToRecentFileList(path);
 }
 
-bool CWidgetUserInterface::IsMainWindowMinimized() { return m_frame && (m_frame->isMinimized() || m_frame->IsInTray()); }
+bool CWidgetUserInterface::IsMainWindowMinimized() {
+    return m_frame && (m_frame->isMinimized() || m_frame->IsInTray());
+}
 
 void CWidgetUserInterface::RestoreMainWindow() {
     if (m_frame)
@@ -99,6 +104,12 @@ void CWidgetUserInterface::UpdateTrayState(bool itemsPending) {
         m_frame->UpdateTrayState();
 }
 
-CMessageDlg* CWidgetUserInterface::WaitWindow() const { return m_wait.data(); }
-void CWidgetUserInterface::SetMainFrame(CMainFrame* frame) { m_frame = frame; }
-CMainFrame* CWidgetUserInterface::MainFrame() const { return m_frame.data(); }
+CMessageDlg* CWidgetUserInterface::WaitWindow() const {
+    return m_wait.data();
+}
+void CWidgetUserInterface::SetMainFrame(CMainFrame* frame) {
+    m_frame = frame;
+}
+CMainFrame* CWidgetUserInterface::MainFrame() const {
+    return m_frame.data();
+}

@@ -57,14 +57,17 @@ void SetControlId(QWidget* control, int id) {
         control->setProperty(kControlIdProperty, id);
 }
 
-int ControlId(const QWidget* control) { return control ? control->property(kControlIdProperty).toInt() : 0; }
+int ControlId(const QWidget* control) {
+    return control ? control->property(kControlIdProperty).toInt() : 0;
+}
 
 void CenterOverMainWindow(QWidget* window, QWidget* over) {
     QWidget* main = FindMainWindow();
     if (!over)
         over = main;
     QRect area;
-    if (over && over->isVisible() && !over->isMinimized() && !(main && (main->isMinimized() || !main->isVisible())))
+    if (over && over->isVisible() && !over->isMinimized() &&
+        !(main && (main->isMinimized() || !main->isVisible())))
         area = over->frameGeometry();
     else {
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -90,18 +93,22 @@ bool ControlHelp(const QWidget* control) {
     case 12320: // a sheet's tab strip
         return false;
     default:
-        Help::ShowPopup(Help::kControlBase + static_cast<uint32_t>(id), const_cast<QWidget*>(control));
+        Help::ShowPopup(Help::kControlBase + static_cast<uint32_t>(id),
+                        const_cast<QWidget*>(control));
         return true;
     }
 }
 
 // ---- CDialogBase ----
 
-CDialogBase::CDialogBase(unsigned templateId, QWidget* parent) : QDialog(parent ? parent : FindMainWindow()), m_templateId(templateId) {
+CDialogBase::CDialogBase(unsigned templateId, QWidget* parent)
+    : QDialog(parent ? parent : FindMainWindow()), m_templateId(templateId) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
 }
 
-void CDialogBase::OnHelp() { Help::ShowTopic(Help::kDialogBase + m_templateId, this); }
+void CDialogBase::OnHelp() {
+    Help::ShowTopic(Help::kDialogBase + m_templateId, this);
+}
 
 void CDialogBase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -139,7 +146,9 @@ void CDialogBase::AddHelpButton(QAbstractButton* button, int id) {
 CPropertyPageBase::CPropertyPageBase(unsigned templateId, unsigned captionId, QWidget* parent)
     : QWidget(parent), m_templateId(templateId), m_captionId(captionId) {}
 
-void CPropertyPageBase::OnHelp() { Help::ShowTopic(Help::kDialogBase + m_templateId, this); }
+void CPropertyPageBase::OnHelp() {
+    Help::ShowTopic(Help::kDialogBase + m_templateId, this);
+}
 
 bool CPropertyPageBase::event(QEvent* event) {
     if (HandleHelpEvent(this, event))
@@ -158,9 +167,13 @@ CPropertySheetBase::CPropertySheetBase(const QString& caption, QWidget* parent)
     layout->addWidget(m_tabs);
 }
 
-void CPropertySheetBase::AddPage(CPropertyPageBase* page, const QString& caption) { m_tabs->addTab(page, caption); }
+void CPropertySheetBase::AddPage(CPropertyPageBase* page, const QString& caption) {
+    m_tabs->addTab(page, caption);
+}
 
-CPropertyPageBase* CPropertySheetBase::ActivePage() const { return qobject_cast<CPropertyPageBase*>(m_tabs->currentWidget()); }
+CPropertyPageBase* CPropertySheetBase::ActivePage() const {
+    return qobject_cast<CPropertyPageBase*>(m_tabs->currentWidget());
+}
 
 void CPropertySheetBase::OnHelp() {
     if (CPropertyPageBase* page = ActivePage())

@@ -65,10 +65,16 @@ QString CFilterFileDialog::ReplaceExtension(const QString& name, const QString& 
     return stem + extension;
 }
 
-void CFilterFileDialog::ShowReadOnlyBox(bool show) { m_readOnly->setVisible(show); }
-bool CFilterFileDialog::ReadOnlyChecked() const { return m_readOnly->isVisible() && m_readOnly->isChecked(); }
+void CFilterFileDialog::ShowReadOnlyBox(bool show) {
+    m_readOnly->setVisible(show);
+}
+bool CFilterFileDialog::ReadOnlyChecked() const {
+    return m_readOnly->isVisible() && m_readOnly->isChecked();
+}
 
-int CFilterFileDialog::FilterIndex() const { return static_cast<int>(m_nameFilters.indexOf(selectedNameFilter())) + 1; }
+int CFilterFileDialog::FilterIndex() const {
+    return static_cast<int>(m_nameFilters.indexOf(selectedNameFilter())) + 1;
+}
 
 QString CFilterFileDialog::FileNameText() const {
     const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

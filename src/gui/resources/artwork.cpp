@@ -115,7 +115,8 @@ void Hourglass(QPainter& p, QRectF r) {
     p.setPen(Pen(kOutline));
     p.setBrush(QColor(240, 220, 150));
     QPolygonF glass;
-    glass << r.topLeft() << r.topRight() << r.center() << r.bottomRight() << r.bottomLeft() << r.center();
+    glass << r.topLeft() << r.topRight() << r.center() << r.bottomRight() << r.bottomLeft()
+          << r.center();
     p.drawPolygon(glass);
 }
 
@@ -167,15 +168,18 @@ void Star(QPainter& p, QPointF c, qreal outer) {
     p.drawPolygon(star);
 }
 
-void Arrow(QPainter& p, qreal cx, bool up, const QColor& fill, qreal top = 1.5, qreal bottom = 12.5) {
+void Arrow(QPainter& p, qreal cx, bool up, const QColor& fill, qreal top = 1.5,
+           qreal bottom = 12.5) {
     QPolygonF a;
     const qreal mid = up ? top + 5 : bottom - 5;
     if (up)
-        a << QPointF(cx, top) << QPointF(cx + 4, mid) << QPointF(cx + 1.6, mid) << QPointF(cx + 1.6, bottom)
-          << QPointF(cx - 1.6, bottom) << QPointF(cx - 1.6, mid) << QPointF(cx - 4, mid);
+        a << QPointF(cx, top) << QPointF(cx + 4, mid) << QPointF(cx + 1.6, mid)
+          << QPointF(cx + 1.6, bottom) << QPointF(cx - 1.6, bottom) << QPointF(cx - 1.6, mid)
+          << QPointF(cx - 4, mid);
     else
-        a << QPointF(cx, bottom) << QPointF(cx + 4, mid) << QPointF(cx + 1.6, mid) << QPointF(cx + 1.6, top)
-          << QPointF(cx - 1.6, top) << QPointF(cx - 1.6, mid) << QPointF(cx - 4, mid);
+        a << QPointF(cx, bottom) << QPointF(cx + 4, mid) << QPointF(cx + 1.6, mid)
+          << QPointF(cx + 1.6, top) << QPointF(cx - 1.6, top) << QPointF(cx - 1.6, mid)
+          << QPointF(cx - 4, mid);
     p.setPen(Pen(fill.darker(150), 0.8));
     p.setBrush(fill);
     p.drawPolygon(a);
@@ -239,8 +243,8 @@ void Clipboard(QPainter& p) {
 void QuestionArrow(QPainter& p) {
     // The pointer with a question mark of context help.
     QPolygonF arrow;
-    arrow << QPointF(1.5, 1.5) << QPointF(1.5, 12) << QPointF(4, 9.5) << QPointF(6, 13.5) << QPointF(7.5, 12.8)
-          << QPointF(5.6, 9) << QPointF(8.8, 9);
+    arrow << QPointF(1.5, 1.5) << QPointF(1.5, 12) << QPointF(4, 9.5) << QPointF(6, 13.5)
+          << QPointF(7.5, 12.8) << QPointF(5.6, 9) << QPointF(8.8, 9);
     p.setPen(Pen(Qt::black, 0.9));
     p.setBrush(Qt::white);
     p.drawPolygon(arrow);

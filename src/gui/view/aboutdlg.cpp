@@ -23,7 +23,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(100, parent) {
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.3);
     product->setFont(big);
-    auto* line = new QLabel(tr("A Personal Information Manager. Powerful, yet simple to use."), this);
+    auto* line =
+        new QLabel(tr("A Personal Information Manager. Powerful, yet simple to use."), this);
 
     const CVersionInfo info;
     QString version, date;
@@ -75,5 +76,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(100, parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QString CAboutDlg::VersionText() const { return m_version->text(); }
-QString CAboutDlg::DateText() const { return m_date->text(); }
+QString CAboutDlg::VersionText() const {
+    return m_version->text();
+}
+QString CAboutDlg::DateText() const {
+    return m_date->text();
+}

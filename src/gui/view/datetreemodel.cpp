@@ -90,12 +90,15 @@ QModelIndex CDateTreeModel::parent(const QModelIndex& child) const {
 int CDateTreeModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid())
         return static_cast<int>(m_nodes.size());
-    if (parent.column() != 0 || !IsDateNode(parent) || static_cast<size_t>(parent.row()) >= m_nodes.size())
+    if (parent.column() != 0 || !IsDateNode(parent) ||
+        static_cast<size_t>(parent.row()) >= m_nodes.size())
         return 0;
     return static_cast<int>(m_nodes[static_cast<size_t>(parent.row())].items.size());
 }
 
-int CDateTreeModel::columnCount(const QModelIndex&) const { return 1; }
+int CDateTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
 
 Qt::ItemFlags CDateTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
@@ -111,7 +114,8 @@ QPixmap CDateTreeModel::Decoration(int picture, int state) const {
         return cached;
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     const int scale = std::max(1, int(std::ceil(dpr)));
-    // Item nodes show their state mark (or its empty cell) before the picture; date nodes have none.
+    // Item nodes show their state mark (or its empty cell) before the picture; date nodes have
+    // none.
     const bool withState = state != 0;
     const int width = Artwork::kCellWidth * (withState ? 2 : 1);
     QImage img(width * scale, Artwork::kCellHeight * scale, QImage::Format_ARGB32_Premultiplied);

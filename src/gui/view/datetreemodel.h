@@ -48,14 +48,20 @@ public:
     void Reset(std::vector<CDateNode> nodes);
     const std::vector<CDateNode>& Nodes() const { return m_nodes; }
 
-    bool IsDateNode(const QModelIndex& index) const { return index.isValid() && index.internalId() == 0; }
-    bool IsItemNode(const QModelIndex& index) const { return index.isValid() && index.internalId() != 0; }
+    bool IsDateNode(const QModelIndex& index) const {
+        return index.isValid() && index.internalId() == 0;
+    }
+    bool IsItemNode(const QModelIndex& index) const {
+        return index.isValid() && index.internalId() != 0;
+    }
     // The item of an item node; none for a date node or an invalid index.
     CToDoItem* NodeItem(const QModelIndex& index) const;
     // The day of a date node; 0 for an item node or an invalid index.
     CTimeStamp NodeDate(const QModelIndex& index) const;
     QModelIndex DateIndex(int row) const { return index(row, 0); }
-    QModelIndex ItemIndex(int dateRow, int itemRow) const { return index(itemRow, 0, DateIndex(dateRow)); }
+    QModelIndex ItemIndex(int dateRow, int itemRow) const {
+        return index(itemRow, 0, DateIndex(dateRow));
+    }
 
     int Picture(int dateRow) const;
     void SetPicture(int dateRow, int picture);
@@ -63,7 +69,8 @@ public:
     // The font of bold nodes follows the tree's font.
     void SetBaseFont(const QFont& font);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

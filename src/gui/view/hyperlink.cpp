@@ -26,7 +26,9 @@ CHyperLink::CHyperLink(const QString& text, QWidget* parent) : QLabel(text, pare
     Attach();
 }
 
-void CHyperLink::SetOpener(Opener opener) { CurrentOpener() = std::move(opener); }
+void CHyperLink::SetOpener(Opener opener) {
+    CurrentOpener() = std::move(opener);
+}
 
 void CHyperLink::Attach() {
     // Without an address the text is the address; without a text the address is the text.
@@ -67,9 +69,13 @@ void CHyperLink::SetFitToText(bool fit) {
     FitToText();
 }
 
-void CHyperLink::SetLinkCursor(const QCursor& cursor) { setCursor(cursor); }
+void CHyperLink::SetLinkCursor(const QCursor& cursor) {
+    setCursor(cursor);
+}
 
-void CHyperLink::UpdateTip() { setToolTip(m_url); }
+void CHyperLink::UpdateTip() {
+    setToolTip(m_url);
+}
 
 void CHyperLink::FitToText() {
     if (!m_fitToText)
@@ -157,16 +163,19 @@ QString CHyperLink::ErrorText(int result) {
         text = QStringLiteral("The filename association is\nincomplete or invalid.");
         break;
     case 28:
-        text = QStringLiteral("The DDE transaction could not\nbe completed because the request timed out.");
+        text = QStringLiteral(
+            "The DDE transaction could not\nbe completed because the request timed out.");
         break;
     case 29:
         text = QStringLiteral("The DDE transaction failed.");
         break;
     case 30:
-        text = QStringLiteral("The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed.");
+        text = QStringLiteral("The DDE transaction could not\nbe completed because other DDE "
+                              "transactions\nwere being processed.");
         break;
     case 31:
-        text = QStringLiteral("There is no application associated\nwith the given filename extension.");
+        text = QStringLiteral(
+            "There is no application associated\nwith the given filename extension.");
         break;
     case 32:
         text = QStringLiteral("The specified dynamic-link library was not found.");

@@ -75,13 +75,15 @@ CMessageDlg::Picture CMessageDlg::PictureForStyle(unsigned style) {
     }
 }
 
-CMessageDlg::CMessageDlg(QWidget* owner, bool modal) : CDialogBase(kTemplateId, MainWindowOr(owner)), m_modal(modal) {
+CMessageDlg::CMessageDlg(QWidget* owner, bool modal)
+    : CDialogBase(kTemplateId, MainWindowOr(owner)), m_modal(modal) {
     setWindowTitle(GuiString(IDS_APP_TITLE));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     SetupControls();
 }
 
-CMessageDlg::CMessageDlg(const QString& text, unsigned style, QWidget* owner) : CMessageDlg(owner, true) {
+CMessageDlg::CMessageDlg(const QString& text, unsigned style, QWidget* owner)
+    : CMessageDlg(owner, true) {
     m_text->setText(text);
     SetPicture(PictureForStyle(style));
     ArrangeButtons();
@@ -115,7 +117,8 @@ void CMessageDlg::SetupControls() {
     SetControlId(m_yes, IDYES);
     SetControlId(m_ok, IDOK);
     SetControlId(m_no, IDNO);
-    const QSize buttonSize(QFontMetrics(font()).averageCharWidth() * 50 / 4 + 6, QFontMetrics(font()).height() * 14 / 8 + 4);
+    const QSize buttonSize(QFontMetrics(font()).averageCharWidth() * 50 / 4 + 6,
+                           QFontMetrics(font()).height() * 14 / 8 + 4);
     for (QPushButton* b : {m_yes, m_ok, m_no}) {
         b->setMinimumSize(buttonSize);
         b->setAutoDefault(false);
@@ -140,8 +143,9 @@ void CMessageDlg::SetupControls() {
 void CMessageDlg::SetPicture(Picture picture, unsigned kindIcon) {
     m_picture = picture;
     m_ask = picture == Picture::Question;
-    const QPixmap pixmap = picture == Picture::Kind ? QPixmap::fromImage(Artwork::KindIcon(int(kindIcon), 32))
-                                                    : StandardIcon(picture).pixmap(32, 32);
+    const QPixmap pixmap = picture == Picture::Kind
+                               ? QPixmap::fromImage(Artwork::KindIcon(int(kindIcon), 32))
+                               : StandardIcon(picture).pixmap(32, 32);
     m_icon->setPixmap(pixmap);
 }
 
@@ -220,4 +224,6 @@ void CMessageDlg::SetIcon(unsigned iconId) {
         SetPicture(Picture::Information);
 }
 
-QString CMessageDlg::Text() const { return m_text->text(); }
+QString CMessageDlg::Text() const {
+    return m_text->text();
+}

@@ -21,7 +21,8 @@ void CSplashIconButton::paintEvent(QPaintEvent*) {
     const int w = width(), h = height();
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    // The icon at about twice its size, a black frame and a dark grey shadow to the right and below.
+    // The icon at about twice its size, a black frame and a dark grey shadow to the right and
+    // below.
     p.drawImage(QRect(2, 2, w - 8, h - 8), Artwork::ApplicationIcon(2 * kIconSize));
     p.setPen(Qt::black);
     p.setBrush(Qt::NoBrush);
@@ -30,7 +31,8 @@ void CSplashIconButton::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(4, h - 4, w - 4, 4), Qt::darkGray);
 }
 
-CSplashWnd::CSplashWnd(QWidget* mainWindow) : QWidget(mainWindow, Qt::SplashScreen | Qt::FramelessWindowHint) {
+CSplashWnd::CSplashWnd(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_DeleteOnClose, true);
     setAutoFillBackground(true);
     auto* button = new CSplashIconButton(this);

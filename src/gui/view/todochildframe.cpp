@@ -10,7 +10,8 @@
 #include <QMdiArea>
 #include <QStyle>
 
-CToDoChildFrame::CToDoChildFrame(QWidget* parent) : QMdiSubWindow(parent), m_doc(std::make_unique<CToDoDoc>()), m_view(new CToDoView) {
+CToDoChildFrame::CToDoChildFrame(QWidget* parent)
+    : QMdiSubWindow(parent), m_doc(std::make_unique<CToDoDoc>()), m_view(new CToDoView) {
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWidget(m_view);
     m_view->SetDocument(m_doc.get());

@@ -46,7 +46,9 @@ uint8_t StateMarkOf(const CToDoItem& item) {
     return 8;
 }
 
-QString OverduePrefix(const CToDoItem& item) { return QStringLiteral("[%1] ").arg(item.m_wOverdueDays); }
+QString OverduePrefix(const CToDoItem& item) {
+    return QStringLiteral("[%1] ").arg(item.m_wOverdueDays);
+}
 
 // The node of an item under its own day.
 CItemNode MakeItemNode(CToDoItem& item, const CIntlSettings& intl) {
@@ -62,7 +64,8 @@ CItemNode MakeItemNode(CToDoItem& item, const CIntlSettings& intl) {
     case ITEM_APPOINTMENT:
     case ITEM_APPLICATION:
         node.picture = item.m_wType == ITEM_APPOINTMENT ? 4 : 5;
-        node.text = intl.FormatTime(item.m_DueTime, false) + QStringLiteral(" - ") + item.m_szDescription;
+        node.text =
+            intl.FormatTime(item.m_DueTime, false) + QStringLiteral(" - ") + item.m_szDescription;
         break;
     case ITEM_REMINDER:
         node.picture = 6;
@@ -80,7 +83,9 @@ CItemNode MakeItemNode(CToDoItem& item, const CIntlSettings& intl) {
 
 } // namespace
 
-CToDoView::CToDoView(QWidget* parent) : QTreeView(parent), m_model(new CDateTreeModel(this)) { SetupTree(); }
+CToDoView::CToDoView(QWidget* parent) : QTreeView(parent), m_model(new CDateTreeModel(this)) {
+    SetupTree();
+}
 
 CToDoView::~CToDoView() {
     if (m_doc && m_doc->GetView() == this)
@@ -100,15 +105,19 @@ void CToDoView::SetupTree() {
     setIndentation(20);
     // The selection shows also while the tree does not have the focus.
     QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
     m_model->SetBaseFont(font());
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { OnCurrentChanged(current); });
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { OnExpanded(i, true); });
-    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& i) { OnExpanded(i, false); });
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& i) { OnExpanded(i, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& i) { OnExpanded(i, false); });
 }
 
 void CToDoView::SetDocument(CToDoDoc* list) {
@@ -124,7 +133,8 @@ QModelIndex CToDoView::FindDateNode(CTimeStamp noonDay) const {
     return it == m_dayRows.end() ? QModelIndex() : m_model->DateIndex(it->second);
 }
 
-int CToDoView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeStamp selectDay, CToDoItem* selectItem) {
+int CToDoView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeStamp selectDay,
+                        CToDoItem* selectItem) {
     m_filling = true;
     int inserted = 0;
     try {
@@ -197,7 +207,8 @@ int CToDoView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeSta
         if (todayRow >= 0) {
             std::vector<CItemNode> carried;
             for (CToDoItem* entry : entries) {
-                if (entry->m_wType != ITEM_TODO || entry->IsDeleted() || entry->GetNoonDate() >= today)
+                if (entry->m_wType != ITEM_TODO || entry->IsDeleted() ||
+                    entry->GetNoonDate() >= today)
                     continue;
                 if (entry->IsDone()) {
                     if (!entry->WasDoneOn(today) || entry->IsUndated())
@@ -218,10 +229,12 @@ int CToDoView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeSta
             if (!carried.empty()) {
                 CDateNode& todayNode = nodes[static_cast<size_t>(todayRow)];
                 todayNode.picture = 1;
-                // Each carried item goes first: they end above today's own items, last carried on top.
+                // Each carried item goes first: they end above today's own items, last carried on
+                // top.
                 std::vector<CItemNode> children;
                 children.reserve(carried.size() + todayNode.items.size());
-                children.insert(children.end(), std::make_move_iterator(carried.rbegin()), std::make_move_iterator(carried.rend()));
+                children.insert(children.end(), std::make_move_iterator(carried.rbegin()),
+                                std::make_move_iterator(carried.rend()));
                 children.insert(children.end(), std::make_move_iterator(todayNode.items.begin()),
                                 std::make_move_iterator(todayNode.items.end()));
                 todayNode.items = std::move(children);
@@ -244,7 +257,8 @@ int CToDoView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeSta
         // The node to select: the one remembered, else today's, else the first one.
         QModelIndex select;
         if (selectRow >= 0)
-            select = selectChild >= 0 ? m_model->ItemIndex(selectRow, selectChild) : m_model->DateIndex(selectRow);
+            select = selectChild >= 0 ? m_model->ItemIndex(selectRow, selectChild)
+                                      : m_model->DateIndex(selectRow);
         else if (todayRow >= 0)
             select = m_model->DateIndex(todayRow);
         else if (m_model->rowCount() > 0)
@@ -312,7 +326,8 @@ void CToDoView::PostSave() {
 }
 
 void CToDoView::PostExpandAll() {
-    QMetaObject::invokeMethod(this, [this] { ExpandAll(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ExpandAll(); }, Qt::QueuedConnection);
 }
 
 void CToDoView::ExpandAll() {

@@ -34,7 +34,8 @@ public:
     CToDoDoc* Document() const { return m_doc; }
 
     // CListView
-    int FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeStamp selectDay, CToDoItem* selectItem) override;
+    int FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeStamp selectDay,
+                 CToDoItem* selectItem) override;
     bool SetTreeFont(const CListFont* font) override;
     void PostSave() override;
     void PostExpandAll() override;
@@ -60,7 +61,8 @@ private:
 
     CDateTreeModel* m_model;
     CToDoDoc* m_doc = nullptr;
-    std::vector<int32_t> m_ExpandedDays; // noon timestamps of the days expanded when the last rebuild began
-    std::unordered_map<int32_t, int> m_dayRows;  // a date node's row by its noon timestamp
+    std::vector<int32_t>
+        m_ExpandedDays; // noon timestamps of the days expanded when the last rebuild began
+    std::unordered_map<int32_t, int> m_dayRows; // a date node's row by its noon timestamp
     bool m_filling = false;
 };

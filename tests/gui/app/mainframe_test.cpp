@@ -13,11 +13,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QToolBar>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,10 @@ TEST_F(MainFrameTest, LastOpenFilesStopAtTheGapAndActivateByPosition) {
     const QString one = MakeList(QStringLiteral("one.td2"));
     const QString two = MakeList(QStringLiteral("two.td2"));
     const QString four = MakeList(QStringLiteral("four.td2"));
-    TestEnv::WriteSettings(QStringLiteral("[Last Open Files]\nDoc1=%1\nDoc2=%2{RO}\nDoc4=%3\nActiveNum=1\n").arg(one, two, four).toUtf8());
+    TestEnv::WriteSettings(
+        QStringLiteral("[Last Open Files]\nDoc1=%1\nDoc2=%2{RO}\nDoc4=%3\nActiveNum=1\n")
+            .arg(one, two, four)
+            .toUtf8());
 
     CKalvoryApp app({QStringLiteral("/NoSplash")}, &TestEnv::App());
     ASSERT_TRUE(app.InitInstance());
@@ -69,9 +72,13 @@ TEST_F(MainFrameTest, LastOpenFilesStopAtTheGapAndActivateByPosition) {
     frame->close();
     EXPECT_TRUE(frame->IsClosing());
     CProfileFile& ini = TestEnv::App().Settings();
-    EXPECT_EQ(ini.GetString(QStringLiteral("Last Open Files"), QStringLiteral("Doc1"), QString()), one);
-    EXPECT_EQ(ini.GetString(QStringLiteral("Last Open Files"), QStringLiteral("Doc2"), QString()), two + QStringLiteral("{RO}"));
-    EXPECT_EQ(ini.GetString(QStringLiteral("Last Open Files"), QStringLiteral("Doc4"), QStringLiteral("gone")), QStringLiteral("gone"));
+    EXPECT_EQ(ini.GetString(QStringLiteral("Last Open Files"), QStringLiteral("Doc1"), QString()),
+              one);
+    EXPECT_EQ(ini.GetString(QStringLiteral("Last Open Files"), QStringLiteral("Doc2"), QString()),
+              two + QStringLiteral("{RO}"));
+    EXPECT_EQ(ini.GetString(QStringLiteral("Last Open Files"), QStringLiteral("Doc4"),
+                            QStringLiteral("gone")),
+              QStringLiteral("gone"));
     EXPECT_EQ(ini.GetInt(QStringLiteral("Last Open Files"), QStringLiteral("ActiveNum"), 0), 1);
     app.ExitInstance();
 }
@@ -80,7 +87,10 @@ TEST_F(MainFrameTest, MissingListIsReportedAndActiveNumCountsWindowsOpened) {
     const QString one = MakeList(QStringLiteral("a.td2"));
     const QString three = MakeList(QStringLiteral("c.td2"));
     const QString missing = TestEnv::TempDir() + QStringLiteral("/gone.td2");
-    TestEnv::WriteSettings(QStringLiteral("[Last Open Files]\nDoc1=%1\nDoc2=%2\nDoc3=%3\nActiveNum=2\n").arg(one, missing, three).toUtf8());
+    TestEnv::WriteSettings(
+        QStringLiteral("[Last Open Files]\nDoc1=%1\nDoc2=%2\nDoc3=%3\nActiveNum=2\n")
+            .arg(one, missing, three)
+            .toUtf8());
     GuiTest::MessageAnswerer answerer;
     CKalvoryApp app({QStringLiteral("/nosplash")}, &TestEnv::App());
     ASSERT_TRUE(app.InitInstance());
@@ -98,7 +108,8 @@ TEST_F(MainFrameTest, MissingListIsReportedAndActiveNumCountsWindowsOpened) {
 TEST_F(MainFrameTest, CommandLineListIsOpenedReadOnlyAndStaysActive) {
     const QString one = MakeList(QStringLiteral("x.td2"));
     const QString work = MakeList(QStringLiteral("Work list.td2"));
-    TestEnv::WriteSettings(QStringLiteral("[Last Open Files]\nDoc1=%1\nActiveNum=1\n").arg(one).toUtf8());
+    TestEnv::WriteSettings(
+        QStringLiteral("[Last Open Files]\nDoc1=%1\nActiveNum=1\n").arg(one).toUtf8());
     CKalvoryApp app({QStringLiteral("/NoSplash"), work + QStringLiteral("{RO}")}, &TestEnv::App());
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = app.MainFrame();
@@ -223,7 +234,8 @@ TEST(CommandLine, ParseOptionRemovesTheFirstOccurrenceOnly) {
         EXPECT_EQ(CKalvoryApp::ParseOption(text, QString::fromLatin1(c.name)), c.found);
         EXPECT_EQ(text, QString::fromLatin1(c.rest));
     }
-    EXPECT_EQ(CKalvoryApp::CommandLineText({QStringLiteral("/NoSplash"), QStringLiteral("/home/a b/Work.td2")}),
+    EXPECT_EQ(CKalvoryApp::CommandLineText(
+                  {QStringLiteral("/NoSplash"), QStringLiteral("/home/a b/Work.td2")}),
               QStringLiteral("/NoSplash \"/home/a b/Work.td2\""));
 }
 
@@ -235,7 +247,8 @@ TEST(Keywords, BlankLinesAreDroppedAndAnEmptyListLeavesTheFile) {
     f.close();
     QStringList keywords;
     LoadKeywords(path, keywords);
-    EXPECT_EQ(keywords, (QStringList{QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("Family")}));
+    EXPECT_EQ(keywords, (QStringList{QStringLiteral("Home"), QStringLiteral("Work"),
+                                     QStringLiteral("Home"), QStringLiteral("Family")}));
     keywords.insert(1, QString());
     ASSERT_TRUE(SaveKeywords(path, keywords));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -27,7 +27,8 @@ public:
     explicit Program(const QString& root) : m_root(root) {
         for (const char* d : {"/config", "/state", "/home", "/run"})
             QDir().mkpath(root + QString::fromLatin1(d));
-        QFile::setPermissions(root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(root + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QProcessEnvironment Env() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,7 +53,8 @@ public:
     bool LogHas(const QString& line) const { return LogLines(Log()).contains(line); }
     // Waits for the log line that says start-up opened `path`, and for the event loop behind it.
     bool WaitOpened(const QString& path) const {
-        return WaitFor([&] { return LogHas(QStringLiteral("Attempting to open '%1'").arg(path)); }, 20000);
+        return WaitFor([&] { return LogHas(QStringLiteral("Attempting to open '%1'").arg(path)); },
+                       20000);
     }
     static void Stop(QProcess& p) {
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
@@ -63,7 +65,8 @@ public:
         for (const QString& line : GuiTest::ReadLines(Ini())) {
             if (line.startsWith(u'['))
                 current = line.mid(1, line.size() - 2);
-            else if (current.compare(section, Qt::CaseInsensitive) == 0 && line.section(u'=', 0, 0).compare(key, Qt::CaseInsensitive) == 0)
+            else if (current.compare(section, Qt::CaseInsensitive) == 0 &&
+                     line.section(u'=', 0, 0).compare(key, Qt::CaseInsensitive) == 0)
                 return line.section(u'=', 1);
         }
         return QString();
@@ -121,12 +124,17 @@ TEST(StartUp, FirstStartOpensANewListAndClosesInOrder) {
     EXPECT_GT(update, opened);
 
     // The window at the top-left corner in its default size, and the list recorded as active.
-    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("x")), QStringLiteral("0"));
-    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("y")), QStringLiteral("0"));
-    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("width")), QStringLiteral("264"));
-    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("height")), QStringLiteral("288"));
+    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("x")),
+              QStringLiteral("0"));
+    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("y")),
+              QStringLiteral("0"));
+    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("width")),
+              QStringLiteral("264"));
+    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("height")),
+              QStringLiteral("288"));
     EXPECT_EQ(program.IniValue(QStringLiteral("Last Open Files"), QStringLiteral("Doc1")), list);
-    EXPECT_EQ(program.IniValue(QStringLiteral("Last Open Files"), QStringLiteral("ActiveNum")), QStringLiteral("1"));
+    EXPECT_EQ(program.IniValue(QStringLiteral("Last Open Files"), QStringLiteral("ActiveNum")),
+              QStringLiteral("1"));
     EXPECT_FALSE(program.IniValue(QStringLiteral("Toolbars"), QStringLiteral("State")).isEmpty());
 
     // The next start reopens it, and makes no new first-start list.
@@ -158,7 +166,8 @@ TEST(StartUp, SecondStartHandsItsListToTheFirst) {
     const QStringList log = LogLines(program.Log());
     EXPECT_EQ(log.count(QStringLiteral("Kalvory (3.0.0) Log Opened")), 1);
     EXPECT_EQ(log.count(QStringLiteral("Kalvory Log Closing")), 1);
-    const QStringList handOver = log.mid(log.indexOf(QStringLiteral("DDE Connect: activating first instance")));
+    const QStringList handOver =
+        log.mid(log.indexOf(QStringLiteral("DDE Connect: activating first instance")));
     ASSERT_GE(handOver.size(), 3);
     EXPECT_GE(log.size() - handOver.size(), linesBefore);
     EXPECT_EQ(handOver[0], QStringLiteral("DDE Connect: activating first instance"));
@@ -167,7 +176,8 @@ TEST(StartUp, SecondStartHandsItsListToTheFirst) {
     // Both lists are recorded for the next start, the handed-over one as active.
     EXPECT_EQ(program.IniValue(QStringLiteral("Last Open Files"), QStringLiteral("Doc1")), first);
     EXPECT_EQ(program.IniValue(QStringLiteral("Last Open Files"), QStringLiteral("Doc2")), other);
-    EXPECT_EQ(program.IniValue(QStringLiteral("Last Open Files"), QStringLiteral("ActiveNum")), QStringLiteral("2"));
+    EXPECT_EQ(program.IniValue(QStringLiteral("Last Open Files"), QStringLiteral("ActiveNum")),
+              QStringLiteral("2"));
 }
 
 TEST(StartUp, SigtermSavesAChangedListAndWritesTheClosingLine) {

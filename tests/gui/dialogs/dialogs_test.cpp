@@ -33,17 +33,25 @@ TEST(FilterFileDialog, ExtensionFollowsTheChosenType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const QString ext = CFilterFileDialog::PatternExtension(QString::fromUtf8(c.pattern));
-        EXPECT_EQ(CFilterFileDialog::ReplaceExtension(QString::fromUtf8(c.typed), ext), QString::fromUtf8(c.result));
+        EXPECT_EQ(CFilterFileDialog::ReplaceExtension(QString::fromUtf8(c.typed), ext),
+                  QString::fromUtf8(c.result));
     }
-    const QString saveFilter = QStringLiteral("ToDo Files (*.td2)|*.td2|Text (*.txt)|*.txt|Delimited ASCII (*.csv)|*.csv||");
-    EXPECT_EQ(CFilterFileDialog::Patterns(saveFilter), (QStringList{QStringLiteral("*.td2"), QStringLiteral("*.txt"), QStringLiteral("*.csv")}));
-    EXPECT_EQ(CFilterFileDialog::NameFilters(saveFilter).value(0), QStringLiteral("ToDo Files (*.td2)"));
-    EXPECT_EQ(CFilterFileDialog::NameFilters(QStringLiteral("Kalvory Files|*.td2|All Files (*.*)|*.*||")),
-              (QStringList{QStringLiteral("Kalvory Files (*.td2)"), QStringLiteral("All Files (*.*)")}));
+    const QString saveFilter = QStringLiteral(
+        "ToDo Files (*.td2)|*.td2|Text (*.txt)|*.txt|Delimited ASCII (*.csv)|*.csv||");
+    EXPECT_EQ(
+        CFilterFileDialog::Patterns(saveFilter),
+        (QStringList{QStringLiteral("*.td2"), QStringLiteral("*.txt"), QStringLiteral("*.csv")}));
+    EXPECT_EQ(CFilterFileDialog::NameFilters(saveFilter).value(0),
+              QStringLiteral("ToDo Files (*.td2)"));
+    EXPECT_EQ(
+        CFilterFileDialog::NameFilters(QStringLiteral("Kalvory Files|*.td2|All Files (*.*)|*.*||")),
+        (QStringList{QStringLiteral("Kalvory Files (*.td2)"), QStringLiteral("All Files (*.*)")}));
 }
 
 TEST(FilterFileDialog, SwitchingTheTypeRewritesTheNameField) {
-    CFilterFileDialog dlg(false, QStringLiteral("ToDo Files (*.td2)|*.td2|Text (*.txt)|*.txt|Delimited ASCII (*.csv)|*.csv||"));
+    CFilterFileDialog dlg(
+        false, QStringLiteral(
+                   "ToDo Files (*.td2)|*.td2|Text (*.txt)|*.txt|Delimited ASCII (*.csv)|*.csv||"));
     dlg.SetFileNameText(QStringLiteral("budget.txt"));
     dlg.OnTypeChange(3);
     EXPECT_EQ(dlg.FileNameText(), QStringLiteral("budget.csv"));
@@ -132,8 +140,11 @@ TEST(HyperLink, ColoursVisitedStateAndErrors) {
     ASSERT_EQ(GuiTest::OpenedUrls().size(), 1u);
     EXPECT_EQ(GuiTest::OpenedUrls().front(), QUrl(QStringLiteral("https://example.org/")));
 
-    EXPECT_EQ(CHyperLink::ErrorText(31), QStringLiteral("Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension."));
-    EXPECT_EQ(CHyperLink::ErrorText(99), QStringLiteral("Unable to open hyperlink:\n\nUnknown Error (99) occurred."));
+    EXPECT_EQ(CHyperLink::ErrorText(31),
+              QStringLiteral("Unable to open hyperlink:\n\nThere is no application "
+                             "associated\nwith the given filename extension."));
+    EXPECT_EQ(CHyperLink::ErrorText(99),
+              QStringLiteral("Unable to open hyperlink:\n\nUnknown Error (99) occurred."));
 }
 
 } // namespace

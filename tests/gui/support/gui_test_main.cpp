@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     // A private channel for the single-instance tests, and a cache of this test program.
     const QByteArray root = QFile::encodeName(TestEnv::TempDir());
     QDir().mkpath(TestEnv::TempDir() + QStringLiteral("/run"));
-    QFile::setPermissions(TestEnv::TempDir() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(TestEnv::TempDir() + QStringLiteral("/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("XDG_RUNTIME_DIR", (root + "/run").constData(), 1);
     setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
     Help::SetOpener([](const QUrl& url) {

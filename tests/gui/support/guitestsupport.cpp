@@ -36,7 +36,9 @@ MessageAnswerer::MessageAnswerer(int button) : m_impl(new Impl) {
             if (!dlg || !dlg->isVisible() || !dlg->IsModalBox())
                 continue;
             texts << dlg->Text();
-            QPushButton* b = button == IDYES ? dlg->YesButton() : button == IDNO ? dlg->NoButton() : dlg->OkButton();
+            QPushButton* b = button == IDYES  ? dlg->YesButton()
+                             : button == IDNO ? dlg->NoButton()
+                                              : dlg->OkButton();
             if (!b->isVisible())
                 b = dlg->IsQuestion() ? dlg->NoButton() : dlg->OkButton();
             b->click();
@@ -45,7 +47,9 @@ MessageAnswerer::MessageAnswerer(int button) : m_impl(new Impl) {
     m_impl->timer.start();
 }
 
-MessageAnswerer::~MessageAnswerer() { delete m_impl; }
+MessageAnswerer::~MessageAnswerer() {
+    delete m_impl;
+}
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;

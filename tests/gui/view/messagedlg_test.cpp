@@ -27,7 +27,8 @@ TEST(MessageBox, PictureAndButtonsByStyle) {
         {"OK-Cancel: exclamation, OK only", MB_OKCANCEL, Picture::Exclamation, false},
         {"Yes-No: question", MB_YESNO, Picture::Question, true},
         {"Yes-No-Cancel: question", MB_YESNOCANCEL, Picture::Question, true},
-        {"Abort-Retry-Ignore: no icon, the application's", MB_ABORTRETRYIGNORE, Picture::Application, false},
+        {"Abort-Retry-Ignore: no icon, the application's", MB_ABORTRETRYIGNORE,
+         Picture::Application, false},
         {"Retry-Cancel: the application's", MB_RETRYCANCEL, Picture::Application, false},
         {"stop icon with Yes-No: only OK", MB_ICONSTOP | MB_YESNO, Picture::Stop, false},
         {"question icon with OK: Yes and No", MB_ICONQUESTION | MB_OK, Picture::Question, true},
@@ -62,13 +63,15 @@ TEST(MessageBox, AnswersOneSixSevenAndTwo) {
     EXPECT_EQ(Answer(MB_YESNO, [](CMessageDlg& d) { d.NoButton()->click(); }), IDNO);
     EXPECT_EQ(Answer(MB_OK, [](CMessageDlg& d) { d.OkButton()->click(); }), IDOK);
     EXPECT_EQ(Answer(MB_OK, [](CMessageDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }), IDCANCEL);
-    EXPECT_EQ(Answer(MB_YESNO, [](CMessageDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }), IDCANCEL);
+    EXPECT_EQ(Answer(MB_YESNO, [](CMessageDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }),
+              IDCANCEL);
     // Enter takes the default: Yes for a question.
     EXPECT_EQ(Answer(MB_YESNO, [](CMessageDlg& d) { QTest::keyClick(&d, Qt::Key_Return); }), IDYES);
 }
 
 TEST(MessageBox, WaitWindowCannotBeClosedAndTakesNewText) {
-    std::unique_ptr<CMessageDlg> wait(CMessageDlg::CreateWaitWindow(QStringLiteral("Please wait...\nCalculated 0 Recurring Items."), 2004, nullptr));
+    std::unique_ptr<CMessageDlg> wait(CMessageDlg::CreateWaitWindow(
+        QStringLiteral("Please wait...\nCalculated 0 Recurring Items."), 2004, nullptr));
     ASSERT_TRUE(wait->isVisible());
     EXPECT_FALSE(wait->isModal());
     EXPECT_FALSE(wait->YesButton()->isVisibleTo(wait.get()));

@@ -34,8 +34,12 @@ protected:
     }
     const CDateTreeModel& Model() const { return *view->Model(); }
     QString Text(const QModelIndex& i) const { return Model().data(i, Qt::DisplayRole).toString(); }
-    int State(const QModelIndex& i) const { return Model().data(i, CDateTreeModel::StateRole).toInt(); }
-    int Picture(const QModelIndex& i) const { return Model().data(i, CDateTreeModel::PictureRole).toInt(); }
+    int State(const QModelIndex& i) const {
+        return Model().data(i, CDateTreeModel::StateRole).toInt();
+    }
+    int Picture(const QModelIndex& i) const {
+        return Model().data(i, CDateTreeModel::PictureRole).toInt();
+    }
     QStringList Children(int row) const {
         QStringList out;
         const QModelIndex day = Model().DateIndex(row);
@@ -86,9 +90,11 @@ TEST_F(TreeTest, SmallListNodesTextsPicturesAndMarks) {
     EXPECT_EQ(Text(Model().DateIndex(1)), QStringLiteral("Sunday, December 20, 2026"));
 
     // The overdue item of an earlier day is carried on top of today's own items.
-    EXPECT_EQ(Children(0), (QStringList{QStringLiteral("[3] Send the tax papers"), QStringLiteral("Call the garage..."),
-                                        QStringLiteral("Tidy up"), QStringLiteral("09:05 - Dentist..."),
-                                        QStringLiteral("18:30 - /usr/bin/backup"), QStringLiteral("Birthday")}));
+    EXPECT_EQ(Children(0),
+              (QStringList{QStringLiteral("[3] Send the tax papers"),
+                           QStringLiteral("Call the garage..."), QStringLiteral("Tidy up"),
+                           QStringLiteral("09:05 - Dentist..."),
+                           QStringLiteral("18:30 - /usr/bin/backup"), QStringLiteral("Birthday")}));
     const auto child = [this](int day, int row) { return Model().ItemIndex(day, row); };
     EXPECT_EQ(State(child(0, 0)), 2); // carried, not done: the exclamation mark
     EXPECT_EQ(State(child(0, 1)), 4); // Urgent
@@ -147,7 +153,8 @@ TEST_F(TreeTest, CarriedDoneItemsAndTheirOrder) {
     ASSERT_GE(firstAt, 0);
     ASSERT_GE(secondAt, 0);
     EXPECT_LT(secondAt, firstAt);
-    EXPECT_EQ(State(Model().ItemIndex(0, int(children.indexOf(QStringLiteral("[2] Late but done"))))), 1);
+    EXPECT_EQ(
+        State(Model().ItemIndex(0, int(children.indexOf(QStringLiteral("[2] Late but done"))))), 1);
 }
 
 TEST_F(TreeTest, RebuildKeepsExpandedDaysAndTheCurrentItem) {
