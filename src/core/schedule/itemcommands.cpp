@@ -15,21 +15,28 @@
 
 namespace {
 
-constexpr unsigned IDS_CHANGE_ALL = 62212; // "This is a recurring item. Change all pending occurances?"
-constexpr unsigned IDS_DELETE_ALL = 62213; // "This was a recurring item. Delete all pending occurances?"
+constexpr unsigned IDS_CHANGE_ALL =
+    62212; // "This is a recurring item. Change all pending occurances?"
+constexpr unsigned IDS_DELETE_ALL =
+    62213; // "This was a recurring item. Delete all pending occurances?"
 constexpr unsigned IDS_DELETE_ITEM = 62214; // "Permanently delete the item:\n%1?"
-constexpr unsigned IDS_READ_ONLY = 62220;  // "%1 is marked read-only, ... Changes will not be saved."
+constexpr unsigned IDS_READ_ONLY =
+    62220; // "%1 is marked read-only, ... Changes will not be saved."
 
 constexpr unsigned kQuestion = MB_YESNO | MB_ICONQUESTION;
 
-long Identity(const CToDoItem& item) { return long(item.m_CreationDateTime.GetTime()); }
+long Identity(const CToDoItem& item) {
+    return long(item.m_CreationDateTime.GetTime());
+}
 
 void PostSave(CToDoDoc& list) {
     if (list.GetView())
         list.GetView()->PostSave();
 }
 
-CUserInterface& UI() { return TheApp().UserInterface(); }
+CUserInterface& UI() {
+    return TheApp().UserInterface();
+}
 
 bool HasEditableItem(const CToDoDoc& list) {
     const CToDoItem* current = list.GetCurrentItem();
@@ -139,7 +146,8 @@ bool EditItem(CToDoItem& item, CToDoDoc& list, bool& dateChanged) {
     dateChanged = false;
     item.AcknowledgeReminder(false);
     if (list.IsReadOnly() && !list.ReadOnlyWarned()) {
-        const QString name = list.GetPathName().isEmpty() ? QStringLiteral("File") : list.GetPathName();
+        const QString name =
+            list.GetPathName().isEmpty() ? QStringLiteral("File") : list.GetPathName();
         ShowMessage(LoadString(IDS_READ_ONLY).arg(name), MB_OK);
     }
     return UI().EditItem(item, list, dateChanged);
@@ -151,7 +159,8 @@ void NewItem(CToDoDoc& list, uint16_t kind) {
     auto item = std::make_unique<CToDoItem>();
     item->m_wType = kind;
     if (const CToDoItem* current = list.GetCurrentItem())
-        item->m_DueDate = DateAtNoon(current->GetNoonDate() + CTimeInterval(current->m_wOverdueDays, 0, 0, 0));
+        item->m_DueDate =
+            DateAtNoon(current->GetNoonDate() + CTimeInterval(current->m_wOverdueDays, 0, 0, 0));
     else if (list.GetCurrentDay() != CTimeStamp(0))
         item->m_DueDate = list.GetCurrentDay();
     else
@@ -171,7 +180,8 @@ void NewItem(CToDoDoc& list, uint16_t kind) {
         WriteLog("\n");
         return;
     }
-    WriteLog("(%ld) (%08X) %s", Identity(*item), static_cast<unsigned>(item->GetDueMoment().GetTime()),
+    WriteLog("(%ld) (%08X) %s", Identity(*item),
+             static_cast<unsigned>(item->GetDueMoment().GetTime()),
              qUtf8Printable(item->m_szDescription));
     if (item->m_fRecurring) {
         WriteLog(" (recurring %04X)", unsigned(item->m_RecurringLayout));
@@ -199,7 +209,8 @@ void EditCurrentItem(CToDoDoc& list) {
         return;
 
     bool isRecurring = copy->m_fRecurring != 0;
-    if (wasRecurring && ShowMessageId(isRecurring ? IDS_CHANGE_ALL : IDS_DELETE_ALL, kQuestion) != IDYES) {
+    if (wasRecurring &&
+        ShowMessageId(isRecurring ? IDS_CHANGE_ALL : IDS_DELETE_ALL, kQuestion) != IDYES) {
         copy->Detach();
         wasRecurring = isRecurring = false;
     }
@@ -229,7 +240,8 @@ void ToggleDone(CToDoDoc& list) {
         return;
     item->m_Status = static_cast<int16_t>(item->m_Status ^ STATUS_DONE);
     item->m_DoneDate = item->IsDone() && item->m_wType == ITEM_TODO ? Today() : CTimeStamp(0);
-    WriteLog("Marking Item Done - (%ld) %s\n", Identity(*item), qUtf8Printable(item->m_szDescription));
+    WriteLog("Marking Item Done - (%ld) %s\n", Identity(*item),
+             qUtf8Printable(item->m_szDescription));
     list.SetModifiedFlag();
     list.RefreshView();
     PostSave(list);
@@ -240,11 +252,13 @@ void DeleteSelectedItem(CToDoDoc& list, CToDoItem* item, bool prompt, bool refre
         item = list.GetCurrentItem();
     if (!item || !CToDoApp::Instance())
         return;
-    if (prompt && ShowMessage(LoadString(IDS_DELETE_ITEM).arg(item->m_szDescription), kQuestion) != IDYES)
+    if (prompt &&
+        ShowMessage(LoadString(IDS_DELETE_ITEM).arg(item->m_szDescription), kQuestion) != IDYES)
         return;
 
     const int16_t status = static_cast<int16_t>(item->m_Status ^ STATUS_DELETED);
-    WriteLog("DeleteSelectedItem - (%ld) %s", Identity(*item), qUtf8Printable(item->m_szDescription));
+    WriteLog("DeleteSelectedItem - (%ld) %s", Identity(*item),
+             qUtf8Printable(item->m_szDescription));
     if (item->m_fRecurring) {
         const bool all = prompt && ShowMessageId(IDS_DELETE_ALL, kQuestion) == IDYES;
         if (all) {

@@ -17,12 +17,9 @@ int CodeForStartFailure(const QString& errorText) {
         int error;
         int code;
     } map[] = {
-        {ENOENT, CProgramLauncher::kFileNotFound},
-        {ENOTDIR, CProgramLauncher::kPathNotFound},
-        {EACCES, CProgramLauncher::kAccessDenied},
-        {EPERM, CProgramLauncher::kAccessDenied},
-        {EISDIR, CProgramLauncher::kAccessDenied},
-        {ENOEXEC, CProgramLauncher::kBadFormat},
+        {ENOENT, CProgramLauncher::kFileNotFound}, {ENOTDIR, CProgramLauncher::kPathNotFound},
+        {EACCES, CProgramLauncher::kAccessDenied}, {EPERM, CProgramLauncher::kAccessDenied},
+        {EISDIR, CProgramLauncher::kAccessDenied}, {ENOEXEC, CProgramLauncher::kBadFormat},
         {ELIBBAD, CProgramLauncher::kBadFormat},
     };
     for (const auto& entry : map)

@@ -11,7 +11,9 @@ namespace {
 
 constexpr unsigned IDS_PURGE_WAIT = 62219; // "Auto-Purge in process. Please wait..."
 
-int32_t CutoffKey(int days) { return LocalDayKey(Today() - CTimeInterval(days, 0, 0, 0)); }
+int32_t CutoffKey(int days) {
+    return LocalDayKey(Today() - CTimeInterval(days, 0, 0, 0));
+}
 
 bool IsPurgeable(const CToDoItem& item, int32_t cutoffKey) {
     return item.IsDone() && LocalDayKey(item.GetNoonDate()) < cutoffKey;
@@ -41,7 +43,8 @@ void Purge(CToDoDoc& list, bool automatic) {
     const int32_t cutoff = CutoffKey(age);
     ui.OpenWaitWindow(LoadString(IDS_PURGE_WAIT), 0);
     ui.SetWaitCursor(true);
-    if (!list.TakeItemsIf([cutoff](const CToDoItem& item) { return IsPurgeable(item, cutoff); }).empty())
+    if (!list.TakeItemsIf([cutoff](const CToDoItem& item) { return IsPurgeable(item, cutoff); })
+             .empty())
         list.SetModifiedFlag();
     if (list.GetView())
         list.GetView()->PostSave();

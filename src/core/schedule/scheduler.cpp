@@ -20,7 +20,9 @@ constexpr unsigned IDS_EXEC_FAILURE = 35110; // "WinExec failure: %1 at %2\r\n"
 
 constexpr CTimeInterval kHalfDay(43200);
 
-long Identity(const CToDoItem& item) { return long(item.m_CreationDateTime.GetTime()); }
+long Identity(const CToDoItem& item) {
+    return long(item.m_CreationDateTime.GetTime());
+}
 
 // A shown reminder is paged when the pager is on, the item asks for it and no call runs.
 void PageIfWanted(const CToDoItem& item, bool shown) {
@@ -38,7 +40,8 @@ void FinishItem(CToDoDoc& list, CToDoItem& item) {
 }
 
 void LaunchApplication(CToDoDoc& list, CToDoItem& item, CTimeInterval now) {
-    WriteLog("NewMinute - Executing App - (%ld) %s\n", Identity(item), qUtf8Printable(item.m_szDescription));
+    WriteLog("NewMinute - Executing App - (%ld) %s\n", Identity(item),
+             qUtf8Printable(item.m_szDescription));
     FinishItem(list, item);
     CToDoApp& app = TheApp();
     app.UserInterface().Beep();
@@ -50,15 +53,18 @@ void LaunchApplication(CToDoDoc& list, CToDoItem& item, CTimeInterval now) {
         item.m_szDetails += LoadString(IDS_EXEC_FAILURE).arg(QString::number(result), time);
 }
 
-void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeInterval now, bool& changed) {
+void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeInterval now,
+                       bool& changed) {
     const CTimeInterval untilDue = (item.GetNoonDate() - today) + (item.m_DueTime - now);
     const int32_t days = untilDue.GetDays();
     if (days > 1)
-        item.m_Status = static_cast<int16_t>(item.m_Status & ~STATUS_DONE); // moved into the future: active again
+        item.m_Status = static_cast<int16_t>(item.m_Status &
+                                             ~STATUS_DONE); // moved into the future: active again
     if (item.IsDone() || item.IsDeleted() || days > 1)
         return;
     if (days < -1) {
-        WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item), qUtf8Printable(item.m_szDescription));
+        WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item),
+                 qUtf8Printable(item.m_szDescription));
         FinishItem(list, item);
         return;
     }
@@ -69,12 +75,14 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
     if (since < 0)
         return;
     if (duration != 0 && minutes + duration <= 0) {
-        WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item), qUtf8Printable(item.m_szDescription));
+        WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item),
+                 qUtf8Printable(item.m_szDescription));
         FinishItem(list, item);
         return;
     }
     if (!item.IsUpcoming())
-        WriteLog("NewMinute - MarkUpcoming - (%ld) %s\n", Identity(item), qUtf8Printable(item.m_szDescription));
+        WriteLog("NewMinute - MarkUpcoming - (%ld) %s\n", Identity(item),
+                 qUtf8Printable(item.m_szDescription));
     item.SetUpcoming();
     TheApp().m_bItemsPending = true;
     changed = true;
@@ -90,9 +98,11 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
 // anew for every item, one inside the other. The steps after the carry give the list the day
 // states that those runs would leave.
 void CarryUndatedItems(CToDoDoc& list, CTimeStamp today) {
-    std::vector<std::unique_ptr<CToDoItem>> originals = list.TakeItemsIf([today](const CToDoItem& item) {
-        return item.m_wType == ITEM_TODO && !item.IsDone() && !item.IsDeleted() && item.IsUndated() && !item.IsPendingOn(today);
-    });
+    std::vector<std::unique_ptr<CToDoItem>> originals =
+        list.TakeItemsIf([today](const CToDoItem& item) {
+            return item.m_wType == ITEM_TODO && !item.IsDone() && !item.IsDeleted() &&
+                   item.IsUndated() && !item.IsPendingOn(today);
+        });
     if (originals.empty())
         return;
     std::vector<std::unique_ptr<CToDoItem>> copies;
@@ -122,7 +132,8 @@ void DayStates(CToDoDoc& list, CTimeStamp today) {
         switch (item.m_wType) {
         case ITEM_TODO:
             if (!item.IsUndated() && LocalDayKey(due) < todayKey) {
-                WriteLog("NewDay - MarkOverdue - (%ld) %s\n", Identity(item), qUtf8Printable(item.m_szDescription));
+                WriteLog("NewDay - MarkOverdue - (%ld) %s\n", Identity(item),
+                         qUtf8Printable(item.m_szDescription));
                 item.SetOverdue();
                 item.m_wOverdueDays = static_cast<uint16_t>(((today + kHalfDay) - due).GetDays());
                 list.SetModifiedFlag();
@@ -131,7 +142,8 @@ void DayStates(CToDoDoc& list, CTimeStamp today) {
             break;
         case ITEM_REMINDER:
             if (LocalDayKey(due) < todayKey) {
-                WriteLog("NewDay - MarkDone - (%ld) %s\n", Identity(item), qUtf8Printable(item.m_szDescription));
+                WriteLog("NewDay - MarkDone - (%ld) %s\n", Identity(item),
+                         qUtf8Printable(item.m_szDescription));
                 FinishItem(list, item);
             } else {
                 reminderDue = todayKey >= LocalDayKey(reminderDay);

@@ -15,6 +15,8 @@ CToDoChildFrame::CToDoChildFrame(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWidget(m_view);
     m_view->SetDocument(m_doc.get());
+    // Every list with a window takes part in the minute and day processing, from its opening on.
+    TheApp().AddOpenList(m_doc.get());
     setWindowIcon(QIcon(QPixmap::fromImage(Artwork::TreePicture(3, 2))));
     connect(m_view, &CToDoView::TreeFilled, this, &CToDoChildFrame::UpdateTitle);
 }

@@ -19,7 +19,8 @@ protected:
         TestEnv::App().m_PageQueue.clear();
         TestEnv::WriteSettings(QByteArray());
     }
-    static CToDoItem Item(uint16_t kind, const char* description, int hour, int minute, const char* details = "") {
+    static CToDoItem Item(uint16_t kind, const char* description, int hour, int minute,
+                          const char* details = "") {
         CToDoItem item;
         item.m_wType = kind;
         item.m_szDescription = QString::fromUtf8(description);
@@ -39,16 +40,21 @@ TEST_F(PageQueueTest, ThePageTextNamesKindDescriptionTimeAndNotes) {
         const char* details;
         const char* text;
     } cases[] = {
-        {"appointment with notes", ITEM_APPOINTMENT, "Dentist", 14, 30, "Bring card", "KLV Appt: Dentist - 14:30 - Bring card"},
-        {"ToDo Item: no time part", ITEM_TODO, "Call the bank", 14, 30, "", "KLV ToDo: Call the bank"},
-        {"application: its command line and time", ITEM_APPLICATION, "/usr/bin/backup --all", 9, 5, "", "KLV Task: /usr/bin/backup --all - 09:05"},
-        {"reminder: notes as they stand", ITEM_REMINDER, "Birthday", 8, 0, "Card\r\nFlowers", "KLV Remd: Birthday - Card\r\nFlowers"},
+        {"appointment with notes", ITEM_APPOINTMENT, "Dentist", 14, 30, "Bring card",
+         "KLV Appt: Dentist - 14:30 - Bring card"},
+        {"ToDo Item: no time part", ITEM_TODO, "Call the bank", 14, 30, "",
+         "KLV ToDo: Call the bank"},
+        {"application: its command line and time", ITEM_APPLICATION, "/usr/bin/backup --all", 9, 5,
+         "", "KLV Task: /usr/bin/backup --all - 09:05"},
+        {"reminder: notes as they stand", ITEM_REMINDER, "Birthday", 8, 0, "Card\r\nFlowers",
+         "KLV Remd: Birthday - Card\r\nFlowers"},
         {"ToDo Item with notes", ITEM_TODO, "Taxes", 8, 0, "form B", "KLV ToDo: Taxes - form B"},
         {"empty description", ITEM_APPOINTMENT, "", 0, 0, "", "KLV Appt:  - 00:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ComposePageMessage(Item(c.kind, c.description, c.hour, c.minute, c.details)), QString::fromUtf8(c.text));
+        EXPECT_EQ(ComposePageMessage(Item(c.kind, c.description, c.hour, c.minute, c.details)),
+                  QString::fromUtf8(c.text));
     }
 }
 
@@ -62,8 +68,9 @@ TEST_F(PageQueueTest, APageIsQueuedOnceAsTextAndPagerId) {
     twin.m_szPagerID = QStringLiteral("other");
     EXPECT_FALSE(QueuePage(twin)) << "an equal text, whoever it pages";
     EXPECT_TRUE(QueuePage(bank));
-    EXPECT_EQ(Queue(), (QStringList{QStringLiteral("KLV Appt: Dentist - 14:30"), QStringLiteral("555-0100"),
-                                    QStringLiteral("KLV ToDo: Call the bank"), QString()}));
+    EXPECT_EQ(Queue(),
+              (QStringList{QStringLiteral("KLV Appt: Dentist - 14:30"), QStringLiteral("555-0100"),
+                           QStringLiteral("KLV ToDo: Call the bank"), QString()}));
 }
 
 TEST_F(PageQueueTest, TheTextIsComparedExactlyWithEveryQueuedString) {
@@ -73,9 +80,13 @@ TEST_F(PageQueueTest, TheTextIsComparedExactlyWithEveryQueuedString) {
         QStringList queue;
         bool queued;
     } cases[] = {
-        {"an equal pager id in the queue", {QStringLiteral("msg"), QStringLiteral("KLV ToDo: x")}, false},
+        {"an equal pager id in the queue",
+         {QStringLiteral("msg"), QStringLiteral("KLV ToDo: x")},
+         false},
         {"differs only in case", {QStringLiteral("KLV TODO: X"), QString()}, true},
-        {"a longer text that contains it", {QStringLiteral("KLV ToDo: x - notes"), QString()}, true},
+        {"a longer text that contains it",
+         {QStringLiteral("KLV ToDo: x - notes"), QString()},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,8 +9,10 @@ using namespace schedtest;
 
 constexpr uint16_t kEveryDay = 1 << 5; // a daily rule word, every 1 day
 
-const QString kDeleteAll = QStringLiteral("This was a recurring item. Delete all pending occurances?");
-const QString kChangeAll = QStringLiteral("This is a recurring item. Change all pending occurances?");
+const QString kDeleteAll =
+    QStringLiteral("This was a recurring item. Delete all pending occurances?");
+const QString kChangeAll =
+    QStringLiteral("This is a recurring item. Change all pending occurances?");
 
 class ItemCommandTest : public SchedulerTest {
 protected:
@@ -83,9 +85,11 @@ TEST_F(ItemCommandTest, ANewItemIsProposedOnTheSelectedDay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CToDoDoc list;
-        list.SetCurrentDay(c.currentDayOffset == 99 ? CTimeStamp(0) : Today() + Days(c.currentDayOffset));
+        list.SetCurrentDay(c.currentDayOffset == 99 ? CTimeStamp(0)
+                                                    : Today() + Days(c.currentDayOffset));
         if (c.currentOffset != 99) {
-            CToDoItem* current = Add(list, Item(ITEM_TODO, Today() + Days(c.currentOffset), CTimeInterval(0), "current"));
+            CToDoItem* current = Add(list, Item(ITEM_TODO, Today() + Days(c.currentOffset),
+                                                CTimeInterval(0), "current"));
             current->m_wOverdueDays = static_cast<uint16_t>(c.overdueDays);
             list.SetCurrentItem(current);
         }
@@ -107,8 +111,12 @@ TEST_F(ItemCommandTest, NewItemAddsWhatTheEditorConfirmsAndLogsTheLine) {
     EXPECT_EQ(ViewOf(list).saves, 1);
     EXPECT_EQ(ViewOf(list).selected, added);
     EXPECT_TRUE(list.IsModified());
-    const QString hex = QStringLiteral("%1").arg(uint32_t(added->GetDueMoment().GetTime()), 8, 16, QLatin1Char('0')).toUpper();
-    EXPECT_EQ(LogLines(), QStringList{QStringLiteral("Adding new Appointment: (%1) (%2) Dentist").arg(added->m_CreationDateTime.GetTime()).arg(hex)});
+    const QString hex = QStringLiteral("%1")
+                            .arg(uint32_t(added->GetDueMoment().GetTime()), 8, 16, QLatin1Char('0'))
+                            .toUpper();
+    EXPECT_EQ(LogLines(), QStringList{QStringLiteral("Adding new Appointment: (%1) (%2) Dentist")
+                                          .arg(added->m_CreationDateTime.GetTime())
+                                          .arg(hex)});
 
     ui.editor = {}; // Cancel
     ASSERT_TRUE(RunCommand(list, ItemCommand::NewReminder));
@@ -122,8 +130,8 @@ TEST_F(ItemCommandTest, TheEditorOfAReadOnlyListWarnsOnce) {
     public:
         ReadOnlyList() { m_fReadOnly = true; }
     } list;
-    const QString warning =
-        QStringLiteral("File is marked read-only, or is in use by another process or user. Changes will not be saved.");
+    const QString warning = QStringLiteral("File is marked read-only, or is in use by another "
+                                           "process or user. Changes will not be saved.");
     EditorOk();
     NewItem(list, ITEM_TODO);
     list.SetCurrentItem(Items(list).front());
@@ -146,12 +154,14 @@ TEST_F(ItemCommandTest, ANewRecurringItemIsExpandedAndItsTemplateDropped) {
     ASSERT_EQ(items.size(), 4u);
     for (const CToDoItem* item : items)
         EXPECT_NE(item, ui.edited.front()) << "the template is not kept";
-    EXPECT_TRUE(LogLines().front().contains(QStringLiteral(" stretch (recurring 0020)"))) << qPrintable(LogLines().front());
+    EXPECT_TRUE(LogLines().front().contains(QStringLiteral(" stretch (recurring 0020)")))
+        << qPrintable(LogLines().front());
 }
 
 TEST_F(ItemCommandTest, EditingReplacesTheCurrentItemByItsEditedCopy) {
     CToDoDoc& list = OpenList();
-    CToDoItem* original = Add(list, Reminded(ITEM_APPOINTMENT, Noon(2026, 12, 18), Hm(10, 5), 10, "standup"));
+    CToDoItem* original =
+        Add(list, Reminded(ITEM_APPOINTMENT, Noon(2026, 12, 18), Hm(10, 5), 10, "standup"));
     list.SetCurrentItem(original);
     ProcessTick(ID_TICK_NEWMINUTE);
     ASSERT_NE(original->m_pReminderWnd, nullptr);
@@ -202,19 +212,23 @@ TEST_F(ItemCommandTest, EditingARecurringItem) {
         bool staysRecurring;
         int answer;
         const QString* question;
-        int othersLeft;      // of the two other occurrences
+        int othersLeft;       // of the two other occurrences
         bool editedRecurring; // the edited item (or its occurrences) recurring afterwards
     } cases[] = {
-        {"into a single item, Yes: the rest of the chain goes", false, IDYES, &kDeleteAll, 0, false},
-        {"into a single item, No: the chain stays, the item leaves it", false, IDNO, &kDeleteAll, 2, false},
-        {"still recurring, No: this occurrence alone becomes single", true, IDNO, &kChangeAll, 2, false},
+        {"into a single item, Yes: the rest of the chain goes", false, IDYES, &kDeleteAll, 0,
+         false},
+        {"into a single item, No: the chain stays, the item leaves it", false, IDNO, &kDeleteAll, 2,
+         false},
+        {"still recurring, No: this occurrence alone becomes single", true, IDNO, &kChangeAll, 2,
+         false},
         {"still recurring, Yes: the chain is made anew", true, IDYES, &kChangeAll, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CToDoDoc list;
         const std::vector<CToDoItem*> chain = Chain(list);
-        CToDoItem* unrelated = Add(list, Item(ITEM_TODO, Noon(2026, 12, 19), CTimeInterval(0), "unrelated"));
+        CToDoItem* unrelated =
+            Add(list, Item(ITEM_TODO, Noon(2026, 12, 19), CTimeInterval(0), "unrelated"));
         list.SetCurrentItem(chain[1]);
         ui.messages.clear();
         ui.answers = {c.answer};
@@ -256,10 +270,28 @@ TEST_F(ItemCommandTest, DeletingAsksOnceOrForARecurringItemTwice) {
     } cases[] = {
         {"single, Yes", false, true, {IDYES}, 1, 0, ""},
         {"single, No", false, true, {IDNO}, 1, 1, nullptr},
-        {"recurring, Yes and No: only this occurrence", true, true, {IDYES, IDNO}, 2, 2, " but not recurring"},
-        {"recurring, Yes and Yes: the whole chain", true, true, {IDYES, IDYES}, 2, 0, " and all recurring"},
+        {"recurring, Yes and No: only this occurrence",
+         true,
+         true,
+         {IDYES, IDNO},
+         2,
+         2,
+         " but not recurring"},
+        {"recurring, Yes and Yes: the whole chain",
+         true,
+         true,
+         {IDYES, IDYES},
+         2,
+         0,
+         " and all recurring"},
         {"recurring, No", true, true, {IDNO}, 1, 3, nullptr},
-        {"recurring without prompt (a drag): this one alone", true, false, {}, 0, 2, " but not recurring"},
+        {"recurring without prompt (a drag): this one alone",
+         true,
+         false,
+         {},
+         0,
+         2,
+         " but not recurring"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,17 +301,20 @@ TEST_F(ItemCommandTest, DeletingAsksOnceOrForARecurringItemTwice) {
         if (c.recurring)
             targets = Chain(list);
         else
-            targets.push_back(Add(list, Item(ITEM_TODO, Noon(2026, 12, 19), CTimeInterval(0), "water plants")));
+            targets.push_back(
+                Add(list, Item(ITEM_TODO, Noon(2026, 12, 19), CTimeInterval(0), "water plants")));
         CToDoItem* keep = Add(list, Item(ITEM_TODO, Noon(2026, 12, 19), CTimeInterval(0), "keep"));
         CToDoItem* victim = targets.size() > 1 ? targets[1] : targets[0];
         list.SetCurrentItem(victim);
-        const QString identity = QStringLiteral("DeleteSelectedItem - (%1) water plants").arg(victim->m_CreationDateTime.GetTime());
+        const QString identity = QStringLiteral("DeleteSelectedItem - (%1) water plants")
+                                     .arg(victim->m_CreationDateTime.GetTime());
         ui.messages.clear();
         ui.answers = c.answers;
         DeleteSelectedItem(list, nullptr, c.prompt, true);
         ASSERT_EQ(int(ui.messages.size()), c.questions);
         if (c.questions > 0)
-            EXPECT_EQ(ui.messages[0].text, QStringLiteral("Permanently delete the item:\nwater plants?"));
+            EXPECT_EQ(ui.messages[0].text,
+                      QStringLiteral("Permanently delete the item:\nwater plants?"));
         if (c.questions > 1)
             EXPECT_EQ(ui.messages[1].text, kDeleteAll);
         for (const auto& m : ui.messages)
@@ -332,9 +367,12 @@ TEST_F(ItemCommandTest, DoneTogglesTheFlagAndTheDoneDateOnly) {
 TEST_F(ItemCommandTest, EnableAndCheckRules) {
     CToDoDoc list;
     CToDoItem* todo = Add(list, Item(ITEM_TODO, Noon(2026, 12, 22), CTimeInterval(0), "todo"));
-    CToDoItem* appointment = Add(list, Item(ITEM_APPOINTMENT, Noon(2026, 12, 23), Hm(9, 0), "appointment"));
-    CToDoItem* application = Add(list, Item(ITEM_APPLICATION, Noon(2026, 12, 23), Hm(9, 0), "application"));
-    CToDoItem* reminder = Add(list, Item(ITEM_REMINDER, Noon(2026, 12, 24), CTimeInterval(0), "reminder"));
+    CToDoItem* appointment =
+        Add(list, Item(ITEM_APPOINTMENT, Noon(2026, 12, 23), Hm(9, 0), "appointment"));
+    CToDoItem* application =
+        Add(list, Item(ITEM_APPLICATION, Noon(2026, 12, 23), Hm(9, 0), "application"));
+    CToDoItem* reminder =
+        Add(list, Item(ITEM_REMINDER, Noon(2026, 12, 24), CTimeInterval(0), "reminder"));
     CToDoItem* placeholder = Add(list, Item(ITEM_PSEUDO, Noon(2026, 12, 25), CTimeInterval(0), ""));
     const struct {
         const char* name;
@@ -354,8 +392,10 @@ TEST_F(ItemCommandTest, EnableAndCheckRules) {
         EXPECT_EQ(QueryCommand(list, ItemCommand::Edit).enabled, c.edit);
         EXPECT_EQ(QueryCommand(list, ItemCommand::Done).enabled, c.done);
         EXPECT_EQ(QueryCommand(list, ItemCommand::Delete).enabled, c.del);
-        for (unsigned always : {ItemCommand::NewToDo, ItemCommand::NewAppointment, ItemCommand::NewApplication,
-                                ItemCommand::NewReminder, ItemCommand::Calendar, ItemCommand::Font, ItemCommand::ExpandCollapse})
+        for (unsigned always :
+             {ItemCommand::NewToDo, ItemCommand::NewAppointment, ItemCommand::NewApplication,
+              ItemCommand::NewReminder, ItemCommand::Calendar, ItemCommand::Font,
+              ItemCommand::ExpandCollapse})
             EXPECT_TRUE(QueryCommand(list, always).enabled) << always;
     }
     EXPECT_TRUE(QueryCommand(list, ItemCommand::PurgeNow).enabled);
@@ -385,9 +425,10 @@ TEST_F(ItemCommandTest, TheCalendarMovesTheCurrentDayAndTheRange) {
     } cases[] = {
         {"today: the day processing", today, today, Noon(2026, 12, 24), today, 1},
         {"inside the range", Noon(2026, 12, 20), today, Noon(2026, 12, 24), Noon(2026, 12, 20), 0},
-        {"after the range: its end moves to the day after", Noon(2026, 12, 30), today, Noon(2026, 12, 31), Noon(2026, 12, 30), 0},
-        {"before the range: its start moves to the day before", Noon(2026, 12, 10), Noon(2026, 12, 9), Noon(2026, 12, 24),
-         Noon(2026, 12, 10), 0},
+        {"after the range: its end moves to the day after", Noon(2026, 12, 30), today,
+         Noon(2026, 12, 31), Noon(2026, 12, 30), 0},
+        {"before the range: its start moves to the day before", Noon(2026, 12, 10),
+         Noon(2026, 12, 9), Noon(2026, 12, 24), Noon(2026, 12, 10), 0},
         {"Cancel", std::nullopt, today, Noon(2026, 12, 24), Noon(2026, 12, 22), 0},
     };
     for (const auto& c : cases) {
@@ -399,7 +440,8 @@ TEST_F(ItemCommandTest, TheCalendarMovesTheCurrentDayAndTheRange) {
         ui.calendarStarts.clear();
         ui.restored = 0;
         OnCalendar(list);
-        EXPECT_EQ(ui.calendarStarts, std::vector<CTimeStamp>{Noon(2026, 12, 22)}) << "it starts on the current item's day";
+        EXPECT_EQ(ui.calendarStarts, std::vector<CTimeStamp>{Noon(2026, 12, 22)})
+            << "it starts on the current item's day";
         EXPECT_EQ(list.DefaultFilter().m_FromDate, c.from);
         EXPECT_EQ(list.DefaultFilter().m_ToDate, c.to);
         EXPECT_EQ(list.GetCurrentDay(), c.currentDay);

@@ -21,7 +21,8 @@ TEST_F(NewDayTest, AnUndatedItemMovesToTodayAfterMidnightAsACopy) {
     owned->m_wPriority = 2;
     owned->m_Keywords << QStringLiteral("Home");
     CToDoItem* original = Add(list, std::move(owned));
-    Add(list, Item(ITEM_TODO, Noon(2026, 12, 18), CTimeInterval(0), "urgent today"))->m_wPriority = 4;
+    Add(list, Item(ITEM_TODO, Noon(2026, 12, 18), CTimeInterval(0), "urgent today"))->m_wPriority =
+        4;
     Add(list, Item(ITEM_TODO, Noon(2026, 12, 18), CTimeInterval(0), "low today"))->m_wPriority = 1;
     const CTimeStamp identity = original->m_CreationDateTime;
 
@@ -33,7 +34,8 @@ TEST_F(NewDayTest, AnUndatedItemMovesToTodayAfterMidnightAsACopy) {
     QStringList order;
     for (const CToDoItem* item : items)
         order << item->m_szDescription;
-    EXPECT_EQ(order, (QStringList{QStringLiteral("urgent today"), QStringLiteral("undated"), QStringLiteral("low today")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("urgent today"), QStringLiteral("undated"),
+                                  QStringLiteral("low today")}));
     CToDoItem* carried = items[1];
     EXPECT_EQ(carried->GetNoonDate(), Today());
     EXPECT_TRUE(carried->IsUndated());
@@ -52,7 +54,8 @@ TEST_F(NewDayTest, TenThousandUndatedItemsAreCarriedInOnePass) {
     CToDoDoc& list = OpenList();
     constexpr int kUndated = 10000;
     const CTimeStamp yesterday = Noon(2026, 12, 17);
-    Add(list, Item(ITEM_TODO, Noon(2026, 12, 18), CTimeInterval(0), "first today"))->m_wPriority = 3;
+    Add(list, Item(ITEM_TODO, Noon(2026, 12, 18), CTimeInterval(0), "first today"))->m_wPriority =
+        3;
     Add(list, Reminded(ITEM_APPOINTMENT, Noon(2026, 12, 18), Hm(10, 30), 30, "meeting"));
     Add(list, Item(ITEM_TODO, yesterday, CTimeInterval(0), "dated yesterday"));
     std::vector<std::unique_ptr<CToDoItem>> undated;
@@ -76,13 +79,16 @@ TEST_F(NewDayTest, TenThousandUndatedItemsAreCarriedInOnePass) {
             EXPECT_TRUE(SameDay(item->GetNoonDate(), Today())) << qPrintable(item->m_szDescription);
             today << item->m_szDescription;
         }
-    EXPECT_EQ(today, visited) << "copies of equal priority keep the order in which they were carried";
+    EXPECT_EQ(today, visited)
+        << "copies of equal priority keep the order in which they were carried";
     ASSERT_NE(list.GetCurrentItem(), nullptr);
-    EXPECT_EQ(list.GetCurrentItem()->m_szDescription, visited.back()) << "the last one carried is current";
+    EXPECT_EQ(list.GetCurrentItem()->m_szDescription, visited.back())
+        << "the last one carried is current";
     CToDoItem* dated = Find(list, QStringLiteral("dated yesterday"));
     EXPECT_TRUE(dated->IsOverdue()) << "day states after the carry";
     EXPECT_EQ(dated->m_wOverdueDays, 1);
-    EXPECT_TRUE(Find(list, QStringLiteral("meeting"))->IsUpcoming()) << "then the minute processing";
+    EXPECT_TRUE(Find(list, QStringLiteral("meeting"))->IsUpcoming())
+        << "then the minute processing";
     EXPECT_EQ(ui.trayStates.size(), 1u) << "one tick, not one per carried item";
     EXPECT_EQ(ViewOf(list).expands, 1);
 }
@@ -100,8 +106,10 @@ TEST_F(NewDayTest, TheCarryOrdersTheCopiesAsAdditionOneByOneWould) {
         for (int i = 0; i < 300; ++i) {
             const unsigned kind = rng() % 4;
             const int day = int(rng() % 5) - 3;
-            auto item = Item(uint16_t(kind == 3 ? ITEM_REMINDER : kind == 2 ? ITEM_APPOINTMENT : ITEM_TODO), Today() + Days(day),
-                             Hm(int(rng() % 24), 0), "");
+            auto item = Item(uint16_t(kind == 3   ? ITEM_REMINDER
+                                      : kind == 2 ? ITEM_APPOINTMENT
+                                                  : ITEM_TODO),
+                             Today() + Days(day), Hm(int(rng() % 24), 0), "");
             item->m_szDescription = QStringLiteral("i%1").arg(i);
             item->m_wPriority = uint16_t(rng() % 5);
             if (item->m_wType == ITEM_TODO && rng() % 2)
@@ -117,7 +125,8 @@ TEST_F(NewDayTest, TheCarryOrdersTheCopiesAsAdditionOneByOneWould) {
         }
         NewDay(carried);
 
-        // The reference: every undated item not on today, in list order, removed and its copy added.
+        // The reference: every undated item not on today, in list order, removed and its copy
+        // added.
         for (int i = 0; i < reference.GetCount(); ++i) {
             const CToDoItem& item = *reference.GetItem(i);
             if (item.m_wType != ITEM_TODO || !item.IsUndated() || item.IsPendingOn(Today()))
@@ -169,14 +178,16 @@ TEST_F(NewDayTest, AnOverdueItemCountsTheCalendarDaysSinceItsDay) {
         EXPECT_EQ(item->m_wOverdueDays, c.oneDayLater);
         runTo(CTimeStamp(c.due.GetYear(), c.due.GetMonth(), c.due.GetDay() + 2, 0, 0, 0));
         EXPECT_EQ(item->m_wOverdueDays, c.twoDaysLater);
-        EXPECT_EQ(CountLog(Line("NewDay - MarkOverdue - (%1) %2", *item)), 2) << "once per day processing";
+        EXPECT_EQ(CountLog(Line("NewDay - MarkOverdue - (%1) %2", *item)), 2)
+            << "once per day processing";
         EXPECT_TRUE(item->IsPendingOn(Today())) << "and pending on today";
     }
 }
 
 TEST_F(NewDayTest, AReminderDueYesterdayIsDoneAtTheFirstDayTick) {
     CToDoDoc& list = OpenList();
-    CToDoItem* item = Add(list, Reminded(ITEM_REMINDER, Noon(2026, 12, 17), CTimeInterval(0), 0, "birthday card"));
+    CToDoItem* item = Add(
+        list, Reminded(ITEM_REMINDER, Noon(2026, 12, 17), CTimeInterval(0), 0, "birthday card"));
     ProcessTick(ID_TICK_NEWDAY, &list);
     EXPECT_TRUE(item->IsDone());
     EXPECT_EQ(item->m_DoneDate, Today());
@@ -187,7 +198,8 @@ TEST_F(NewDayTest, AReminderDueYesterdayIsDoneAtTheFirstDayTick) {
 
 TEST_F(NewDayTest, AReminderOfTodayPopsUpAtEveryDayTickWhileItsWindowIsClosed) {
     CToDoDoc& list = OpenList();
-    CToDoItem* item = Add(list, Reminded(ITEM_REMINDER, Noon(2026, 12, 18), CTimeInterval(0), 0, "call mum"));
+    CToDoItem* item =
+        Add(list, Reminded(ITEM_REMINDER, Noon(2026, 12, 18), CTimeInterval(0), 0, "call mum"));
     ProcessTick(ID_TICK_NEWDAY, &list);
     EXPECT_EQ(ui.opened.size(), 1u);
     ProcessTick(ID_TICK_NEWDAY, &list);
@@ -231,7 +243,8 @@ TEST_F(NewDayTest, ADueReminderIsLoggedAndPopsUpWhenItsSwitchIsOn) {
         NewDay(list);
         EXPECT_EQ(CountLog(Line("NewDay - Due - (%1) %2", *item)), c.due ? 1 : 0);
         EXPECT_EQ(ui.opened.size(), c.popup ? 1u : 0u);
-        EXPECT_EQ(App().m_PageQueue.contains(ComposePageMessage(*item)), c.popup) << "paged as it pops up";
+        EXPECT_EQ(App().m_PageQueue.contains(ComposePageMessage(*item)), c.popup)
+            << "paged as it pops up";
     }
 }
 

@@ -57,7 +57,8 @@ TEST_F(NewMinuteTest, TheTypicalEventFromReminderToDone) {
         RunUntil(At(2026, 12, 18, 13, 45));
         EXPECT_TRUE(item->IsUpcoming());
         EXPECT_EQ(ui.opened, std::vector<CToDoItem*>{item});
-        EXPECT_EQ(App().m_PageQueue, (QStringList{QStringLiteral("KLV Appt: Dentist - 14:00"), QStringLiteral("4711")}));
+        EXPECT_EQ(App().m_PageQueue, (QStringList{QStringLiteral("KLV Appt: Dentist - 14:00"),
+                                                  QStringLiteral("4711")}));
         EXPECT_EQ(pager.calls, 1) << "the call starts after the lists";
         EXPECT_EQ(ui.trayStates.back(), true);
         EXPECT_GT(ViewOf(list).fills, 0) << "refreshed";
@@ -84,7 +85,8 @@ TEST_F(NewMinuteTest, TheTypicalEventFromReminderToDone) {
 
         const int saves = ViewOf(list).saves;
         RunUntil(c.done + CTimeInterval(120));
-        EXPECT_EQ(CountLog(Line("NewMinute - MarkDone - (%1) %2", *item)), 1) << "Done ends the processing";
+        EXPECT_EQ(CountLog(Line("NewMinute - MarkDone - (%1) %2", *item)), 1)
+            << "Done ends the processing";
         list.SetModifiedFlag(false);
         RunUntil(c.done + CTimeInterval(180));
         EXPECT_EQ(ViewOf(list).saves, saves + 2) << "saved while modified, then no more";
@@ -99,7 +101,8 @@ TEST_F(NewMinuteTest, AnsweringTheReminderWindow) {
         int windowsBy1400;
         CTimeStamp done;
     } cases[] = {
-        {"confirmed: stays Upcoming after its end, Done two days later", true, 1, At(2026, 12, 20, 14, 0)},
+        {"confirmed: stays Upcoming after its end, Done two days later", true, 1,
+         At(2026, 12, 20, 14, 0)},
         {"closed: the window opens again at the next minute", false, 2, At(2026, 12, 18, 15, 0)},
     };
     for (const auto& c : cases) {
@@ -157,9 +160,12 @@ TEST_F(NewMinuteTest, AnApplicationIsLaunchedOnceAtItsTimeAndDone) {
         int fakeResult;
         const char* note;
     } cases[] = {
-        {"started", "backup --all", false, CProgramLauncher::kStarted, "Successfully executed at 09:30:00\r\n"},
-        {"refused", "backup --all", false, CProgramLauncher::kAccessDenied, "WinExec failure: 5 at 09:30:00\r\n"},
-        {"the real launcher on /bin/true", "/bin/true", true, 0, "Successfully executed at 09:30:00\r\n"},
+        {"started", "backup --all", false, CProgramLauncher::kStarted,
+         "Successfully executed at 09:30:00\r\n"},
+        {"refused", "backup --all", false, CProgramLauncher::kAccessDenied,
+         "WinExec failure: 5 at 09:30:00\r\n"},
+        {"the real launcher on /bin/true", "/bin/true", true, 0,
+         "Successfully executed at 09:30:00\r\n"},
         {"the real launcher on a missing program", "kalvory-test-no-such-program --flag", true, 0,
          "WinExec failure: 2 at 09:30:00\r\n"},
     };
@@ -185,7 +191,8 @@ TEST_F(NewMinuteTest, AnApplicationIsLaunchedOnceAtItsTimeAndDone) {
         EXPECT_EQ(ui.destroyed, 1) << "and closes in the same tick";
         EXPECT_EQ(ui.beeps, 1);
         EXPECT_EQ(item->m_fRemind, 0);
-        const QStringList expected{Line("NewMinute - MarkUpcoming - (%1) %2", *item), Line("PopupReminder - (%1) %2", *item),
+        const QStringList expected{Line("NewMinute - MarkUpcoming - (%1) %2", *item),
+                                   Line("PopupReminder - (%1) %2", *item),
                                    Line("NewMinute - Executing App - (%1) %2", *item),
                                    Line("AcknowledgeReminder - (%1) %2", *item)};
         EXPECT_EQ(LogLines(), expected);
@@ -246,7 +253,8 @@ TEST_F(NewMinuteTest, AShownReminderIsPagedOnlyWhenPagerItemAndLineAgree) {
         CToDoItem* item = Add(list, std::move(owned));
         ProcessTick(ID_TICK_NEWMINUTE, &list);
         EXPECT_EQ(ui.opened.size(), 1u);
-        const QStringList expected = c.queued ? QStringList{ComposePageMessage(*item), QString()} : QStringList{};
+        const QStringList expected =
+            c.queued ? QStringList{ComposePageMessage(*item), QString()} : QStringList{};
         EXPECT_EQ(App().m_PageQueue, expected);
         EXPECT_EQ(pager.calls, c.queued ? 1 : 0);
         list.RemoveItem(item);
@@ -258,7 +266,8 @@ TEST_F(NewMinuteTest, AShownReminderIsPagedOnlyWhenPagerItemAndLineAgree) {
 TEST_F(NewMinuteTest, TheReminderLimitIsToldOnceAndKeptHonest) {
     Prefs().ReminderLimit = 2;
     Prefs().Enabled = 1;
-    const QString limitText = QStringLiteral("Kalvory will only display 2 Reminders at once. Please close some to free up resources.");
+    const QString limitText = QStringLiteral(
+        "Kalvory will only display 2 Reminders at once. Please close some to free up resources.");
     CToDoDoc& list = OpenList();
     std::vector<CToDoItem*> at1400;
     for (const char* name : {"a", "b", "c"}) {
@@ -266,7 +275,8 @@ TEST_F(NewMinuteTest, TheReminderLimitIsToldOnceAndKeptHonest) {
         owned->m_fRemindByPage = 1;
         at1400.push_back(Add(list, std::move(owned)));
     }
-    CToDoItem* later = Add(list, Reminded(ITEM_APPOINTMENT, Noon(2026, 12, 18), Hm(14, 30), 15, "d"));
+    CToDoItem* later =
+        Add(list, Reminded(ITEM_APPOINTMENT, Noon(2026, 12, 18), Hm(14, 30), 15, "d"));
     CToDoItem *a = at1400[0], *c = at1400[2];
 
     StartClockAt(At(2026, 12, 18, 13, 40));
@@ -275,7 +285,8 @@ TEST_F(NewMinuteTest, TheReminderLimitIsToldOnceAndKeptHonest) {
     EXPECT_EQ(c->m_pReminderWnd, nullptr);
     EXPECT_EQ(App().m_nReminderWindows, 2u);
     EXPECT_EQ(ui.CountMessages(limitText), 1);
-    EXPECT_TRUE(App().m_PageQueue.contains(ComposePageMessage(*c))) << "the limit still counts as shown";
+    EXPECT_TRUE(App().m_PageQueue.contains(ComposePageMessage(*c)))
+        << "the limit still counts as shown";
 
     RunUntil(At(2026, 12, 18, 14, 10));
     EXPECT_EQ(ui.CountMessages(limitText), 1) << "not at every following minute";

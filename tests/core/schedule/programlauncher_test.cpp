@@ -48,15 +48,20 @@ TEST_F(ProcessLauncherTest, ResultCodesAsTheSchedulerNotesThem) {
         int code;
     } cases[] = {
         {"a program in PATH", QStringLiteral("true"), CProgramLauncher::kStarted},
-        {"a program by its path, with arguments", QStringLiteral("/bin/true --any 'quoted arg'"), CProgramLauncher::kStarted},
+        {"a program by its path, with arguments", QStringLiteral("/bin/true --any 'quoted arg'"),
+         CProgramLauncher::kStarted},
         {"an empty command line", QStringLiteral("   "), CProgramLauncher::kFileNotFound},
-        {"a program that is not in PATH", QStringLiteral("kalvory-test-no-such-program"), CProgramLauncher::kFileNotFound},
-        {"a missing file in a folder that exists", Path("missing"), CProgramLauncher::kFileNotFound},
-        {"a folder that does not exist", Path("no-such-folder/program"), CProgramLauncher::kPathNotFound},
+        {"a program that is not in PATH", QStringLiteral("kalvory-test-no-such-program"),
+         CProgramLauncher::kFileNotFound},
+        {"a missing file in a folder that exists", Path("missing"),
+         CProgramLauncher::kFileNotFound},
+        {"a folder that does not exist", Path("no-such-folder/program"),
+         CProgramLauncher::kPathNotFound},
         {"a file without the right to run it", noExec, CProgramLauncher::kAccessDenied},
         {"a folder", dir, CProgramLauncher::kAccessDenied},
         {"a file that is no program", garbage, CProgramLauncher::kBadFormat},
-        {"a script without an interpreter line: no shell runs it", noShebang, CProgramLauncher::kBadFormat},
+        {"a script without an interpreter line: no shell runs it", noShebang,
+         CProgramLauncher::kBadFormat},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,9 +41,7 @@ TEST_F(PurgeTest, CountOlderCountsDoneItemsBeforeTheCutoffDay) {
     Aged(list, 90, 0, "open 90");
     Aged(list, 90, STATUS_DELETED, "deleted 90");
     Aged(list, 90, STATUS_DONE | STATUS_DELETED, "done and deleted 90");
-    const struct {
-        int days, count;
-    } cases[] = {{60, 2}, {59, 3}, {89, 1}, {365, 0}, {0, 3}};
+    const struct { int days, count; } cases[] = {{60, 2}, {59, 3}, {89, 1}, {365, 0}, {0, 3}};
     for (const auto& c : cases)
         EXPECT_EQ(CountOlder(list, c.days), c.count) << c.days;
 }
@@ -81,7 +79,8 @@ TEST_F(PurgeTest, ConfirmedPurgeRemovesDoneItemsOlderThanTheChosenAge) {
     list.SetModifiedFlag(false);
     ui.purgeAnswers = {30};
     Purge(list, true);
-    EXPECT_EQ(Left(list), (QStringList{QStringLiteral("deleted 100"), QStringLiteral("open 100"), QStringLiteral("done 20")}));
+    EXPECT_EQ(Left(list), (QStringList{QStringLiteral("deleted 100"), QStringLiteral("open 100"),
+                                       QStringLiteral("done 20")}));
     EXPECT_TRUE(list.IsModified());
     ASSERT_EQ(ui.waitWindows.size(), 1u);
     EXPECT_EQ(ui.waitWindows[0].first, QStringLiteral("Auto-Purge in process. Please wait..."));

@@ -21,16 +21,24 @@
 
 #include <deque>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace schedtest {
 
-inline CTimeStamp Noon(int y, int m, int d) { return CTimeStamp(y, m, d, 12, 0, 0); }
-inline CTimeStamp At(int y, int m, int d, int h, int mi) { return CTimeStamp(y, m, d, h, mi, 0); }
-inline CTimeInterval Hm(int h, int mi) { return CTimeInterval(0, h, mi, 0); }
-inline CTimeInterval Days(int n) { return CTimeInterval(n, 0, 0, 0); }
+inline CTimeStamp Noon(int y, int m, int d) {
+    return CTimeStamp(y, m, d, 12, 0, 0);
+}
+inline CTimeStamp At(int y, int m, int d, int h, int mi) {
+    return CTimeStamp(y, m, d, h, mi, 0);
+}
+inline CTimeInterval Hm(int h, int mi) {
+    return CTimeInterval(0, h, mi, 0);
+}
+inline CTimeInterval Days(int n) {
+    return CTimeInterval(n, 0, 0, 0);
+}
 
 class FakeReminderWindow : public CReminderWindow {
 public:
@@ -56,7 +64,9 @@ public:
     void UpdateTrayState(bool pending) override { trayStates.push_back(pending); }
     bool IsBusy() override { return busy; }
     void SetWaitCursor(bool on) override { waitCursor.push_back(on); }
-    void OpenWaitWindow(const QString& text, unsigned icon) override { waitWindows.push_back({text, icon}); }
+    void OpenWaitWindow(const QString& text, unsigned icon) override {
+        waitWindows.push_back({text, icon});
+    }
     void CloseWaitWindow() override { ++waitWindowsClosed; }
 
     // The editor: the script edits the item and answers OK (true) or Cancel.
@@ -212,7 +222,9 @@ protected:
         lists.push_back(std::move(list));
         return *lists.back();
     }
-    RecordingView& ViewOf(const CToDoDoc& list) { return *static_cast<RecordingView*>(list.GetView()); }
+    RecordingView& ViewOf(const CToDoDoc& list) {
+        return *static_cast<RecordingView*>(list.GetView());
+    }
 
     // The items of the list, placeholders left out.
     static std::vector<CToDoItem*> Items(const CToDoDoc& list) {
@@ -229,7 +241,8 @@ protected:
         return nullptr;
     }
 
-    static std::unique_ptr<CToDoItem> Item(uint16_t kind, CTimeStamp day, CTimeInterval time, const char* text) {
+    static std::unique_ptr<CToDoItem> Item(uint16_t kind, CTimeStamp day, CTimeInterval time,
+                                           const char* text) {
         auto item = std::make_unique<CToDoItem>();
         item->m_wType = kind;
         item->m_DueDate = day;
@@ -239,7 +252,8 @@ protected:
         return item;
     }
     // An item with its reminder `lead` minutes (timed kinds) or days before it.
-    static std::unique_ptr<CToDoItem> Reminded(uint16_t kind, CTimeStamp day, CTimeInterval time, unsigned lead, const char* text) {
+    static std::unique_ptr<CToDoItem> Reminded(uint16_t kind, CTimeStamp day, CTimeInterval time,
+                                               unsigned lead, const char* text) {
         auto item = Item(kind, day, time, text);
         item->SetReminder(1, lead);
         return item;
@@ -276,7 +290,8 @@ protected:
         if (!f.open(QIODevice::ReadOnly))
             return {};
         QString text = QString::fromUtf8(f.readAll());
-        text.remove(QRegularExpression(QStringLiteral("(?m)^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d : ")));
+        text.remove(QRegularExpression(
+            QStringLiteral("(?m)^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d : ")));
         QStringList lines = text.split(u'\n');
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
@@ -284,7 +299,9 @@ protected:
     }
     int CountLog(const QString& line) const { return int(LogLines().count(line)); }
     static QString Line(const char* format, const CToDoItem& item) {
-        return QString::fromUtf8(format).arg(item.m_CreationDateTime.GetTime()).arg(item.m_szDescription);
+        return QString::fromUtf8(format)
+            .arg(item.m_CreationDateTime.GetTime())
+            .arg(item.m_szDescription);
     }
 
     SchedulerUI ui;

@@ -19,7 +19,9 @@ protected:
         meeting->SetReminder(1, 15);
         appointment = Add(list, std::move(meeting));
     }
-    bool Carried(const CToDoDoc& list) const { return SameDay(Find(list, QStringLiteral("undated"))->GetNoonDate(), Today()); }
+    bool Carried(const CToDoDoc& list) const {
+        return SameDay(Find(list, QStringLiteral("undated"))->GetNoonDate(), Today());
+    }
     CToDoItem* appointment = nullptr;
 };
 

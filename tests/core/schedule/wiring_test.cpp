@@ -29,7 +29,8 @@ TEST_F(ListWiringTest, AddingAnItemAsCurrentRunsTheDayProcessingOfAnOpenList) {
     EXPECT_TRUE(late->IsOverdue()) << "the day processing ran";
     EXPECT_EQ(ViewOf(list).expands, 1);
     EXPECT_EQ(list.GetCurrentItem(), added);
-    EXPECT_EQ(list.GetCurrentDay(), Noon(2026, 12, 21)) << "the added item stays current on its day";
+    EXPECT_EQ(list.GetCurrentDay(), Noon(2026, 12, 21))
+        << "the added item stays current on its day";
 
     CToDoDoc closed; // not open for the scheduler
     CToDoItem* other = Add(closed, Item(ITEM_TODO, Noon(2026, 12, 16), CTimeInterval(0), "late"));
@@ -58,7 +59,9 @@ TEST_F(ListWiringTest, OpeningPurgesThenRunsTheDayProcessingThenRefreshes) {
     Prefs().AutoPurgeDays = 60;
     ui.purgeAnswers = {60};
     bool lateWasOverdueAtPurge = true;
-    ui.onPurgeDialog = [&](CToDoDoc& list) { lateWasOverdueAtPurge = Find(list, QStringLiteral("late"))->IsOverdue(); };
+    ui.onPurgeDialog = [&](CToDoDoc& list) {
+        lateWasOverdueAtPurge = Find(list, QStringLiteral("late"))->IsOverdue();
+    };
 
     CToDoDoc& list = OpenList();
     ASSERT_TRUE(list.Open(path));
