@@ -11,6 +11,8 @@ struct Entry {
 
 // Keep the entries in numeric order.
 const Entry kStrings[] = {
+    {2, "Kalvory"},
+    {3, "\nToDo List\nKalvory Document\nToDo Files (*.td2)\n.td2\nKalvory.Document.2\nKalvory " "Document"},
     {32768, "Main Window"},
     {32769, "Last Open Files"},
     {32770, "Item Preferences"},
@@ -21,8 +23,10 @@ const Entry kStrings[] = {
     {35004, "0,None,Low,Medium,High,Urgent"},
     {35005, "0,First,Second,Third,Fourth,Last"},
     {35006, "0,New,Upcoming,Overdue,Undated,Done,Deleted"},
+    {35102, "ToDo Files (*.td2)|*.td2|Text (*.txt)|*.txt|Delimited ASCII (*.csv)|*.csv||"},
     {35103, "Header"},
     {35104, "%1 was created with incompatible build %2"},
+    {35107, "Kalvory Files|*.td2|Kalvory 1.0 Files|*.tdo|All Files (*.*)|*.*||"},
     {35109, "Successfully executed at %1\r\n"},
     {35110, "WinExec failure: %1 at %2\r\n"},
     {35112, "Please wait...\nCalculated %1 Recurring Items."},
@@ -30,6 +34,8 @@ const Entry kStrings[] = {
     {35114, "Priority: "},
     {35115, "Status: "},
     {35116, "\"Type\",\"Description\",\"Date\",\"Time\",\"Duration\",\"Priority\",\"Status\",\"Notes\"\r\n"},
+    {35117, "https://kalvory.example.org/"},
+    {35118, "mailto:support@kalvory.example.org"},
     {35130, "Recurring every %u days."},
     {35131, "Recurring every %u weeks on %s."},
     {35132, "Recurring on day %u of every %u months."},
@@ -40,12 +46,14 @@ const Entry kStrings[] = {
     {35201, "Appointment:"},
     {35202, "Application:"},
     {35203, "Reminder:"},
+    {61440, "Open"},
     {61697, "Failed to open document."},
     {61698, "Failed to save document."},
     {61729, "%1\nCannot find this file.\nPlease verify that the correct path and file name are given."},
     {61730, "Destination disk drive is full."},
     {61731, "Unable to read from %1, it is opened by someone else."},
     {61732, "Unable to write to %1, it is read-only or opened by someone else."},
+    {62210, "One or more of the Kalvory files appear to be corrupted!"},
     {62211, "%1 records imported."},
     {62212, "This is a recurring item. Change all pending occurances?"},
     {62213, "This was a recurring item. Delete all pending occurances?"},
@@ -55,6 +63,7 @@ const Entry kStrings[] = {
     {62219, "Auto-Purge in process. Please wait..."},
     {62220, "%1 is marked read-only, or is in use by another process or user. Changes will not be saved."},
     {62223, "A View Filter is Active.\nDo you wish to save only the filtered list?"},
+    {62224, "Your version of COMCTL32.DLL is out of date!\nVersion 4.71 or later is required.\nKalvory " "cannot reliably " "continue.\nVisit the Kalvory Web Site at\nhttps://kalvory.example.org/ for an update."},
 };
 
 const QHash<unsigned, QString>& Table() {
