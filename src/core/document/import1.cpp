@@ -12,12 +12,8 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -66,32 +62,6 @@ public:
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
 
-bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = CFileError::FromErrno(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = CFileError{CFileError::generic, QStringLiteral("not a regular file")};
-        return false;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        error = CFileError{CFileError::generic, file.errorString()};
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = CFileError{CFileError::generic, file.errorString()};
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 

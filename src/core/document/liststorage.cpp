@@ -73,8 +73,7 @@ bool CListStorage::TakeLock(const QString& path, std::unique_ptr<QLockFile>& loc
     return true;
 }
 
-bool CListStorage::Open(const QString& path, QByteArray& bytes, CFileError& error) {
-    Release();
+bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -98,6 +97,14 @@ bool CListStorage::Open(const QString& path, QByteArray& bytes, CFileError& erro
         error = CFileError{CFileError::generic, file.errorString()};
         return false;
     }
+    return true;
+}
+
+bool CListStorage::Open(const QString& path, QByteArray& bytes, CFileError& error) {
+    Release();
+    if (!ReadWholeFile(path, bytes, error))
+        return false;
+    const QByteArray name = QFile::encodeName(path);
     m_path = path;
     std::unique_ptr<QLockFile> lock;
     const bool writable = IsWritableFile(name) && QFileInfo(QFileInfo(path).absolutePath()).isWritable();

@@ -18,6 +18,11 @@ struct CFileError {
     static CFileError FromErrno(int error);
 };
 
+// Reads the whole regular file at `path` through one descriptor (what was checked is what is
+// read). Answers false with `error` for a missing or unreadable file and for anything but a
+// regular file (a folder, a device).
+bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error);
+
 // The file behind an open list. While a list is open for writing, the process holds an advisory
 // lock beside the file, so that another process opening the same list opens it read-only; a
 // lock left by a process that died is taken over. Writes replace the whole file atomically.
