@@ -330,35 +330,25 @@ void CToDoView::PostExpandAll() {
         this, [this] { ExpandAll(); }, Qt::QueuedConnection);
 }
 
-void CToDoView::ExpandAll() {
-    try {
-        WaitCursor wait;
-        setUpdatesEnabled(false);
-        expandAll();
-        const int rows = m_model->rowCount();
-        for (int row = 0; row < rows; ++row)
-            if (m_model->Picture(row) != 0)
-                m_model->SetPicture(row, 2);
-        scrollTo(currentIndex());
-        setUpdatesEnabled(true);
-        viewport()->update();
-    } catch (const CArchiveException&) {
-        setUpdatesEnabled(true);
-    } catch (...) {
-        setUpdatesEnabled(true);
-        WriteLog("Unexpected exception thrown\n");
-    }
-}
+void CToDoView::ExpandAll() { SetAllExpanded(true); }
 
-void CToDoView::CollapseAll() {
+void CToDoView::CollapseAll() { SetAllExpanded(false); }
+
+void CToDoView::SetAllExpanded(bool expand) {
     try {
         WaitCursor wait;
         setUpdatesEnabled(false);
-        collapseAll();
+        if (expand)
+            expandAll();
+        else
+            collapseAll();
+        // Day nodes with items show the open or the closed folder.
         const int rows = m_model->rowCount();
         for (int row = 0; row < rows; ++row)
             if (m_model->Picture(row) != 0)
-                m_model->SetPicture(row, 1);
+                m_model->SetPicture(row, expand ? 2 : 1);
+        if (expand)
+            scrollTo(currentIndex());
         setUpdatesEnabled(true);
         viewport()->update();
     } catch (const CArchiveException&) {

@@ -55,6 +55,7 @@ signals:
     void TreeFilled();
 
 private:
+    void SetAllExpanded(bool expand);
     void SetupTree();
     void OnCurrentChanged(const QModelIndex& current);
     void OnExpanded(const QModelIndex& index, bool expanded);
