@@ -10,7 +10,9 @@ namespace {
 
 constexpr CTimeInterval kHalfDay(43200);
 
-QString Ellipsis(const CToDoItem& item) { return item.m_szDetails.isEmpty() ? QString() : QStringLiteral("..."); }
+QString Ellipsis(const CToDoItem& item) {
+    return item.m_szDetails.isEmpty() ? QString() : QStringLiteral("...");
+}
 
 int StateMark(const CToDoItem& item) {
     if (item.IsDone())
@@ -49,7 +51,8 @@ CAgendaItemNode MakeItemNode(CToDoItem& item) {
     case ITEM_APPOINTMENT:
     case ITEM_APPLICATION:
         node.picture = item.m_wType == ITEM_APPOINTMENT ? PICTURE_APPOINTMENT : PICTURE_APPLICATION;
-        node.text = TheApp().Intl().FormatTime(item.m_DueTime, false) + QStringLiteral(" - ") + item.m_szDescription;
+        node.text = TheApp().Intl().FormatTime(item.m_DueTime, false) + QStringLiteral(" - ") +
+                    item.m_szDescription;
         break;
     case ITEM_REMINDER:
         node.picture = PICTURE_REMINDER;
@@ -93,7 +96,8 @@ QString StateMarkWord(int stateMark) {
     }
 }
 
-int CAgendaView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeStamp selectDay, CToDoItem* selectItem) {
+int CAgendaView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeStamp selectDay,
+                          CToDoItem* selectItem) {
     m_expandedDays.clear();
     for (const CAgendaDateNode& node : m_nodes)
         if (node.expanded)
@@ -158,17 +162,20 @@ int CAgendaView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeS
     if (todayNode >= 0) {
         std::vector<CAgendaItemNode> carried;
         for (CToDoItem* entry : view.entries) {
-            if (entry->m_wType != ITEM_TODO || entry->IsDeleted() || LocalDayKey(entry->GetNoonDate()) >= todayKey)
+            if (entry->m_wType != ITEM_TODO || entry->IsDeleted() ||
+                LocalDayKey(entry->GetNoonDate()) >= todayKey)
                 continue;
             if (entry->IsDone()) {
                 if (!entry->WasDoneOn(today))
                     continue;
-                entry->m_wOverdueDays = static_cast<uint16_t>(((entry->m_DoneDate + kHalfDay) - entry->GetNoonDate()).GetDays());
+                entry->m_wOverdueDays = static_cast<uint16_t>(
+                    ((entry->m_DoneDate + kHalfDay) - entry->GetNoonDate()).GetDays());
             }
             CAgendaItemNode node;
             node.item = entry;
             node.picture = PICTURE_TODO;
-            node.text = QStringLiteral("[%1] ").arg(entry->m_wOverdueDays) + entry->m_szDescription + Ellipsis(*entry);
+            node.text = QStringLiteral("[%1] ").arg(entry->m_wOverdueDays) +
+                        entry->m_szDescription + Ellipsis(*entry);
             node.stateMark = entry->IsDone() ? MARK_DONE : MARK_OVERDUE;
             node.carried = true;
             carried.push_back(std::move(node));
@@ -179,7 +186,8 @@ int CAgendaView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeS
             if (todayNode == selectedNode && selectedItem >= 0)
                 selectedItem += static_cast<int>(carried.size());
             count += static_cast<int>(carried.size());
-            node.items.insert(node.items.begin(), std::make_move_iterator(carried.rbegin()), std::make_move_iterator(carried.rend()));
+            node.items.insert(node.items.begin(), std::make_move_iterator(carried.rbegin()),
+                              std::make_move_iterator(carried.rend()));
         }
     }
 
@@ -195,7 +203,8 @@ int CAgendaView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeS
     if (selectedNode >= 0) {
         CAgendaDateNode& node = m_nodes[static_cast<size_t>(selectedNode)];
         Expand(node); // the selected node, or the day of the selected item, is shown open
-        list.SetCurrentItem(selectedItem >= 0 ? node.items[static_cast<size_t>(selectedItem)].item : nullptr);
+        list.SetCurrentItem(selectedItem >= 0 ? node.items[static_cast<size_t>(selectedItem)].item
+                                              : nullptr);
     } else {
         list.SetCurrentItem(nullptr);
     }

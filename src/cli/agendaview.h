@@ -57,7 +57,8 @@ struct CAgendaDateNode {
 // returns. A posted Save is never run: this view belongs to a list that is only read.
 class CAgendaView : public CListView {
 public:
-    int FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeStamp selectDay, CToDoItem* selectItem) override;
+    int FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeStamp selectDay,
+                 CToDoItem* selectItem) override;
     bool SetTreeFont(const CListFont* font) override { return font != nullptr; }
     void PostSave() override { ++m_savesPosted; }
     void PostExpandAll() override { m_expandAllPosted = true; }

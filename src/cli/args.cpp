@@ -24,15 +24,18 @@ bool CArgs::Parse(const QStringList& args, int& exitCode) {
     }
     const qsizetype given = m_parser.positionalArguments().size();
     if (given != m_positionals) {
-        exitCode = UsageError(given < m_positionals ? QStringLiteral("missing arguments")
-                                                    : QStringLiteral("unexpected argument '%1'").arg(m_parser.positionalArguments().value(m_positionals)));
+        exitCode = UsageError(given < m_positionals
+                                  ? QStringLiteral("missing arguments")
+                                  : QStringLiteral("unexpected argument '%1'")
+                                        .arg(m_parser.positionalArguments().value(m_positionals)));
         return false;
     }
     return true;
 }
 
 int CArgs::UsageError(const QString& text) const {
-    std::fprintf(stderr, "kalvory-cli %s: %s (see kalvory-cli %s --help)\n", qUtf8Printable(m_command), qUtf8Printable(OneLine(text)),
+    std::fprintf(stderr, "kalvory-cli %s: %s (see kalvory-cli %s --help)\n",
+                 qUtf8Printable(m_command), qUtf8Printable(OneLine(text)),
                  qUtf8Printable(m_command));
     return EXIT_USAGE;
 }
@@ -41,7 +44,9 @@ void PrintOut(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 
-void PrintOut(const QString& text) { PrintOut(text.toUtf8()); }
+void PrintOut(const QString& text) {
+    PrintOut(text.toUtf8());
+}
 
 QString ProgramHelp() {
     return QStringLiteral(
@@ -50,7 +55,8 @@ QString ProgramHelp() {
         "The to-do lists of Kalvory on the command line.\n"
         "\n"
         "Commands:\n"
-        "  show --json FILE              the stored content of a list (.td2) or a 1.0 list (.tdo) as JSON\n"
+        "  show --json FILE              the stored content of a list (.td2) or a 1.0 list (.tdo) "
+        "as JSON\n"
         "  write --json ITEMS.json OUT   write a list file from JSON of the same shape\n"
         "  dump FILE                     the database dump of a list\n"
         "  agenda FILE                   the days and items as the list's window shows them\n"

@@ -20,7 +20,8 @@ const QCommandLineOption kFiltered(QStringLiteral("filtered"));
 const QCommandLineOption kJson(QStringLiteral("json"));
 const QCommandLineOption kTxt(QStringLiteral("txt"));
 const QCommandLineOption kCsv(QStringLiteral("csv"));
-const QCommandLineOption kOut(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("OUT"));
+const QCommandLineOption kOut(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
+                              QStringLiteral("OUT"));
 
 constexpr int kMaxDays = 3650;
 
@@ -78,28 +79,35 @@ QJsonObject AgendaJson(const CAgendaView& view) {
 } // namespace
 
 int RunAgenda(const QStringList& args) {
-    CArgs a(QStringLiteral("agenda"),
-            QStringLiteral("Usage: kalvory-cli agenda FILE.td2 [--days N] [--filtered] [--json]\n"
-                           "\n"
-                           "Opens the list as the desktop program does (the processing after opening and the day\n"
-                           "processing run in memory) and prints its tree: each day's long date, then its items\n"
-                           "indented, each with its text as the tree shows it and its mark in brackets (done, upcoming,\n"
-                           "overdue, urgent, high, medium, low). Undone ToDo Items of earlier days are carried under\n"
-                           "today. The file is never written; no program is launched, no reminder opens, no page is\n"
-                           "sent, and the automatic purge does not run.\n"
-                           "\n"
-                           "  --days N    show N days (1 to 3650) instead of the preference DaysDisplayed\n"
-                           "  --filtered  use the list's stored filter (the Filtered List command)\n"
-                           "  --json      the same tree as one JSON object:\n"
-                           "              {\"today\", \"nodes\": [{\"date\", \"text\", \"bold\", \"picture\",\n"
-                           "               \"items\": [{\"text\", \"picture\", \"stateMark\", \"carried\", \"item\"}]}]}\n"),
-            {kDays, kFiltered, kJson}, 1);
+    CArgs a(
+        QStringLiteral("agenda"),
+        QStringLiteral(
+            "Usage: kalvory-cli agenda FILE.td2 [--days N] [--filtered] [--json]\n"
+            "\n"
+            "Opens the list as the desktop program does (the processing after opening and the day\n"
+            "processing run in memory) and prints its tree: each day's long date, then its items\n"
+            "indented, each with its text as the tree shows it and its mark in brackets (done, "
+            "upcoming,\n"
+            "overdue, urgent, high, medium, low). Undone ToDo Items of earlier days are carried "
+            "under\n"
+            "today. The file is never written; no program is launched, no reminder opens, no page "
+            "is\n"
+            "sent, and the automatic purge does not run.\n"
+            "\n"
+            "  --days N    show N days (1 to 3650) instead of the preference DaysDisplayed\n"
+            "  --filtered  use the list's stored filter (the Filtered List command)\n"
+            "  --json      the same tree as one JSON object:\n"
+            "              {\"today\", \"nodes\": [{\"date\", \"text\", \"bold\", \"picture\",\n"
+            "               \"items\": [{\"text\", \"picture\", \"stateMark\", \"carried\", "
+            "\"item\"}]}]}\n"),
+        {kDays, kFiltered, kJson}, 1);
     int exitCode = EXIT_DONE;
     if (!a.Parse(args, exitCode))
         return exitCode;
     const int days = DaysOption(a);
     if (days < 0)
-        return a.UsageError(QStringLiteral("--days takes a number of days from 1 to %1").arg(kMaxDays));
+        return a.UsageError(
+            QStringLiteral("--days takes a number of days from 1 to %1").arg(kMaxDays));
     const QString path = a.Positionals().first();
 
     CCliSession session(QStringLiteral("agenda ") + path);
@@ -114,17 +122,21 @@ int RunAgenda(const QStringList& args) {
 }
 
 int RunExport(const QStringList& args) {
-    CArgs a(QStringLiteral("export"),
-            QStringLiteral("Usage: kalvory-cli export --txt|--csv FILE.td2 [-o OUT] [--filtered]\n"
-                           "\n"
-                           "The text (--txt) or comma-separated (--csv) export of the list as the desktop program\n"
-                           "would save it, of the list as 'agenda' opens it. UTF-8, to standard output unless -o names\n"
-                           "a file (written whole or not at all). A list without items exports nothing, and then\n"
-                           "no file is created.\n"
-                           "\n"
-                           "  -o, --output OUT  write OUT instead of standard output (never the list itself)\n"
-                           "  --filtered        only the items of the list's stored filter\n"),
-            {kTxt, kCsv, kOut, kFiltered}, 1);
+    CArgs a(
+        QStringLiteral("export"),
+        QStringLiteral(
+            "Usage: kalvory-cli export --txt|--csv FILE.td2 [-o OUT] [--filtered]\n"
+            "\n"
+            "The text (--txt) or comma-separated (--csv) export of the list as the desktop "
+            "program\n"
+            "would save it, of the list as 'agenda' opens it. UTF-8, to standard output unless -o "
+            "names\n"
+            "a file (written whole or not at all). A list without items exports nothing, and then\n"
+            "no file is created.\n"
+            "\n"
+            "  -o, --output OUT  write OUT instead of standard output (never the list itself)\n"
+            "  --filtered        only the items of the list's stored filter\n"),
+        {kTxt, kCsv, kOut, kFiltered}, 1);
     int exitCode = EXIT_DONE;
     if (!a.Parse(args, exitCode))
         return exitCode;
@@ -133,10 +145,12 @@ int RunExport(const QStringList& args) {
         return a.UsageError(QStringLiteral("give exactly one of --txt and --csv"));
     const int saveType = txt ? SAVE_TEXT : SAVE_DELIMITED;
     const QString path = a.Positionals().first();
-    const QString output = a.IsSet(kOut.names().first()) ? a.Value(kOut.names().first()) : QString();
+    const QString output =
+        a.IsSet(kOut.names().first()) ? a.Value(kOut.names().first()) : QString();
     if (a.IsSet(kOut.names().first()) && output.isEmpty())
         return a.UsageError(QStringLiteral("-o needs a file name"));
-    if (!output.isEmpty() && QFileInfo(output).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+    if (!output.isEmpty() &&
+        QFileInfo(output).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
         return a.UsageError(QStringLiteral("the export would replace the list itself"));
 
     CCliSession session(QStringLiteral("export ") + path);
@@ -155,7 +169,10 @@ int RunExport(const QStringList& args) {
         source = &filteredList;
     }
     if (output.isEmpty()) {
-        PrintOut(BuildExport(*source, saveType));
+        int count = 0;
+        const QByteArray bytes = BuildExport(*source, saveType, &count);
+        if (count > 0)
+            PrintOut(bytes);
         return EXIT_DONE;
     }
     return ExportList(*source, output, saveType) == ExportResult::failed ? EXIT_REFUSED : EXIT_DONE;

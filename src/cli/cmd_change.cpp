@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr unsigned IDS_WRITE_ACCESS = 61732; // "Unable to write to %1, it is read-only or opened by someone else."
+constexpr unsigned IDS_WRITE_ACCESS =
+    61732; // "Unable to write to %1, it is read-only or opened by someone else."
 
 const QCommandLineOption kForce(QStringLiteral("force"));
 const QCommandLineOption kYes(QStringLiteral("yes"));
@@ -26,7 +27,8 @@ const QCommandLineOption kKind(QStringLiteral("kind"), QString(), QStringLiteral
 const QCommandLineOption kDesc(QStringLiteral("desc"), QString(), QStringLiteral("TEXT"));
 const QCommandLineOption kDate(QStringLiteral("date"), QString(), QStringLiteral("DATE"));
 const QCommandLineOption kTime(QStringLiteral("time"), QString(), QStringLiteral("HH:MM"));
-const QCommandLineOption kDuration(QStringLiteral("duration"), QString(), QStringLiteral("MINUTES"));
+const QCommandLineOption kDuration(QStringLiteral("duration"), QString(),
+                                   QStringLiteral("MINUTES"));
 const QCommandLineOption kPriority(QStringLiteral("priority"), QString(), QStringLiteral("0-4"));
 const QCommandLineOption kNotes(QStringLiteral("notes"), QString(), QStringLiteral("TEXT"));
 const QCommandLineOption kKeyword(QStringLiteral("keyword"), QString(), QStringLiteral("K"));
@@ -34,7 +36,9 @@ const QCommandLineOption kRemind(QStringLiteral("remind"), QString(), QStringLit
 const QCommandLineOption kEvery(QStringLiteral("every"), QString(), QStringLiteral("RULE"));
 const QCommandLineOption kUntil(QStringLiteral("until"), QString(), QStringLiteral("DATE"));
 
-QString Name(const QCommandLineOption& o) { return o.names().first(); }
+QString Name(const QCommandLineOption& o) {
+    return o.names().first();
+}
 
 // Placeholders for days are made again by every refresh; the file does not need them.
 void RemovePlaceholders(CToDoDoc& list) {
@@ -53,16 +57,21 @@ int RealItems(const CToDoDoc& list) {
 } // namespace
 
 int RunImportTdo(const QStringList& args) {
-    CArgs a(QStringLiteral("import-tdo"),
-            QStringLiteral("Usage: kalvory-cli import-tdo FILE.tdo OUT.td2 [--force]\n"
-                           "\n"
-                           "Imports a list of the 1.0 version into a new list file, as the desktop program's Open of a\n"
-                           ".tdo file does, and reports the number of records imported. A file with a damaged or\n"
-                           "truncated record imports nothing (exit status 1); 'show --json FILE.tdo' shows the records\n"
-                           "before the damage.\n"
-                           "\n"
-                           "  --force   replace an existing OUT.td2 (never one that another program holds open)\n"),
-            {kForce}, 2);
+    CArgs a(
+        QStringLiteral("import-tdo"),
+        QStringLiteral(
+            "Usage: kalvory-cli import-tdo FILE.tdo OUT.td2 [--force]\n"
+            "\n"
+            "Imports a list of the 1.0 version into a new list file, as the desktop program's Open "
+            "of a\n"
+            ".tdo file does, and reports the number of records imported. A file with a damaged or\n"
+            "truncated record imports nothing (exit status 1); 'show --json FILE.tdo' shows the "
+            "records\n"
+            "before the damage.\n"
+            "\n"
+            "  --force   replace an existing OUT.td2 (never one that another program holds "
+            "open)\n"),
+        {kForce}, 2);
     int exitCode = EXIT_DONE;
     if (!a.Parse(args, exitCode))
         return exitCode;
@@ -79,7 +88,8 @@ int RunImportTdo(const QStringList& args) {
     // How the records read decides whether anything is written at all.
     QFile probe(input);
     std::vector<CVersion1Record> records;
-    const bool complete = probe.open(QIODevice::ReadOnly) && ParseVersion1(probe.readAll(), records) == Version1Read::complete;
+    const bool complete = probe.open(QIODevice::ReadOnly) &&
+                          ParseVersion1(probe.readAll(), records) == Version1Read::complete;
     probe.close();
 
     CToDoDoc list;
@@ -94,52 +104,70 @@ int RunImportTdo(const QStringList& args) {
 }
 
 int RunAdd(const QStringList& args) {
-    CArgs a(QStringLiteral("add"),
-            QStringLiteral(
-                "Usage: kalvory-cli add FILE.td2 --kind todo|appointment|application|reminder --desc TEXT\n"
-                "         [--date DATE] [--time HH:MM] [--duration MINUTES] [--priority 0-4] [--notes TEXT]\n"
-                "         [--keyword K]... [--remind LEAD|off] [--every RULE --until DATE] [--yes]\n"
-                "\n"
-                "Adds an item as the New command does and saves the list (creating the file when it does not\n"
-                "exist). A recurring item is expanded into its occurrences. A list that another program holds\n"
-                "open for writing, or a write-protected file, is not changed.\n"
-                "\n"
-                "  --kind KIND        todo, appointment, application (DESC is the command line) or reminder\n"
-                "  --desc TEXT        the description\n"
-                "  --date DATE        YYYY-MM-DD or the regional short date; default today (a ToDo Item\n"
-                "                     without a date has no set date and moves on with today)\n"
-                "  --time HH:MM       start of an appointment or application; default the next full hour\n"
-                "  --duration MIN     length of an appointment, 0 to 1439 minutes; default 60\n"
-                "  --priority P       0 none, 1 low, 2 medium, 3 high, 4 urgent\n"
-                "  --notes TEXT       the notes\n"
-                "  --keyword K        a keyword (repeat for more)\n"
-                "  --remind LEAD      a pop-up reminder LEAD days (todo, reminder) or minutes (appointment,\n"
-                "                     application) beforehand, 0 to 365; 'off' for none; default: the\n"
-                "                     preferences of the kind\n"
-                "  --every RULE       recur from DATE to --until DATE, RULE one of\n"
-                "                       daily[/N]                    every N days (1-365)\n"
-                "                       weekly[/N][:DAY,...]         every N weeks (1-52) on the days, e.g.\n"
-                "                                                    weekly/2:mon,fri (default: DATE's weekday)\n"
-                "                       monthly[/N][:D|:ORD-DAY]     every N months (1-12) on day D or on the\n"
-                "                                                    ORD-th DAY, e.g. monthly:15, monthly/3:last-fri\n"
-                "                       yearly[:MON-D|:ORD-DAY-MON]  every year, e.g. yearly:dec-25,\n"
-                "                                                    yearly:last-mon-may (default: DATE)\n"
-                "                     DAY: sun mon tue wed thu fri sat; ORD: first second third fourth last\n"
-                "                     (or 1st 2nd 3rd 4th); MON: jan .. dec\n"
-                "  --until DATE       the last day of the recurrence\n"
-                "  --yes              answer Yes to the question about a date or time in the past\n"),
-            {kKind, kDesc, kDate, kTime, kDuration, kPriority, kNotes, kKeyword, kRemind, kEvery, kUntil, kYes}, 1);
+    CArgs a(
+        QStringLiteral("add"),
+        QStringLiteral(
+            "Usage: kalvory-cli add FILE.td2 --kind todo|appointment|application|reminder --desc "
+            "TEXT\n"
+            "         [--date DATE] [--time HH:MM] [--duration MINUTES] [--priority 0-4] [--notes "
+            "TEXT]\n"
+            "         [--keyword K]... [--remind LEAD|off] [--every RULE --until DATE] [--yes]\n"
+            "\n"
+            "Adds an item as the New command does and saves the list (creating the file when it "
+            "does not\n"
+            "exist). A recurring item is expanded into its occurrences. A list that another "
+            "program holds\n"
+            "open for writing, or a write-protected file, is not changed.\n"
+            "\n"
+            "  --kind KIND        todo, appointment, application (DESC is the command line) or "
+            "reminder\n"
+            "  --desc TEXT        the description\n"
+            "  --date DATE        YYYY-MM-DD or the regional short date; default today (a ToDo "
+            "Item\n"
+            "                     without a date has no set date and moves on with today)\n"
+            "  --time HH:MM       start of an appointment or application; default the next full "
+            "hour\n"
+            "  --duration MIN     length of an appointment, 0 to 1439 minutes; default 60\n"
+            "  --priority P       0 none, 1 low, 2 medium, 3 high, 4 urgent\n"
+            "  --notes TEXT       the notes\n"
+            "  --keyword K        a keyword (repeat for more)\n"
+            "  --remind LEAD      a pop-up reminder LEAD days (todo, reminder) or minutes "
+            "(appointment,\n"
+            "                     application) beforehand, 0 to 365; 'off' for none; default: the\n"
+            "                     preferences of the kind\n"
+            "  --every RULE       recur from DATE to --until DATE, RULE one of\n"
+            "                       daily[/N]                    every N days (1-365)\n"
+            "                       weekly[/N][:DAY,...]         every N weeks (1-52) on the days, "
+            "e.g.\n"
+            "                                                    weekly/2:mon,fri (default: DATE's "
+            "weekday)\n"
+            "                       monthly[/N][:D|:ORD-DAY]     every N months (1-12) on day D or "
+            "on the\n"
+            "                                                    ORD-th DAY, e.g. monthly:15, "
+            "monthly/3:last-fri\n"
+            "                       yearly[:MON-D|:ORD-DAY-MON]  every year, e.g. yearly:dec-25,\n"
+            "                                                    yearly:last-mon-may (default: "
+            "DATE)\n"
+            "                     DAY: sun mon tue wed thu fri sat; ORD: first second third fourth "
+            "last\n"
+            "                     (or 1st 2nd 3rd 4th); MON: jan .. dec\n"
+            "  --until DATE       the last day of the recurrence\n"
+            "  --yes              answer Yes to the question about a date or time in the past\n"),
+        {kKind, kDesc, kDate, kTime, kDuration, kPriority, kNotes, kKeyword, kRemind, kEvery,
+         kUntil, kYes},
+        1);
     int exitCode = EXIT_DONE;
     if (!a.Parse(args, exitCode))
         return exitCode;
     const QString path = QFileInfo(a.Positionals().first()).absoluteFilePath();
 
-    static const QStringList kinds = {QStringLiteral("todo"), QStringLiteral("appointment"), QStringLiteral("application"),
-                                      QStringLiteral("reminder")};
-    static const unsigned commands[] = {ItemCommand::NewToDo, ItemCommand::NewAppointment, ItemCommand::NewApplication,
-                                        ItemCommand::NewReminder};
+    static const QStringList kinds = {QStringLiteral("todo"), QStringLiteral("appointment"),
+                                      QStringLiteral("application"), QStringLiteral("reminder")};
+    static const unsigned commands[] = {ItemCommand::NewToDo, ItemCommand::NewAppointment,
+                                        ItemCommand::NewApplication, ItemCommand::NewReminder};
     if (!a.IsSet(Name(kKind)) || !kinds.contains(a.Value(Name(kKind))))
-        return a.UsageError(QStringLiteral("--kind is one of todo, appointment, application, reminder"));
+        return a.UsageError(
+            QStringLiteral("--kind is one of todo, appointment, application, reminder"));
     if (!a.IsSet(Name(kDesc)) || a.Value(Name(kDesc)).isEmpty())
         return a.UsageError(QStringLiteral("--desc with a text is required"));
 
@@ -150,7 +178,8 @@ int RunAdd(const QStringList& args) {
     r.description = a.Value(Name(kDesc));
     const bool timed = r.kind == ITEM_APPOINTMENT || r.kind == ITEM_APPLICATION;
     QString error;
-    if (a.IsSet(Name(kDate)) && !(r.date = ParseDateArgument(a.Value(Name(kDate)), TheApp().Intl(), error)))
+    if (a.IsSet(Name(kDate)) &&
+        !(r.date = ParseDateArgument(a.Value(Name(kDate)), TheApp().Intl(), error)))
         return a.UsageError(QStringLiteral("--date: ") + error);
     if (a.IsSet(Name(kTime))) {
         if (!timed)
@@ -186,21 +215,25 @@ int RunAdd(const QStringList& args) {
         else if (ok && n >= 0 && n <= 365)
             r.remindLead = unsigned(n);
         else
-            return a.UsageError(QStringLiteral("--remind takes a lead of 0 to 365 (days or minutes by kind), or off"));
+            return a.UsageError(QStringLiteral(
+                "--remind takes a lead of 0 to 365 (days or minutes by kind), or off"));
     }
     if (a.IsSet(Name(kEvery)) != a.IsSet(Name(kUntil)))
         return a.UsageError(QStringLiteral("--every and --until go together"));
     if (a.IsSet(Name(kEvery))) {
         const CTimeStamp first = r.date.value_or(Today());
-        const std::optional<uint16_t> layout = ParseRecurrenceRule(a.Value(Name(kEvery)), first, error);
+        const std::optional<uint16_t> layout =
+            ParseRecurrenceRule(a.Value(Name(kEvery)), first, error);
         if (!layout)
             return a.UsageError(QStringLiteral("--every: ") + error);
-        const std::optional<CTimeStamp> until = ParseDateArgument(a.Value(Name(kUntil)), TheApp().Intl(), error);
+        const std::optional<CTimeStamp> until =
+            ParseDateArgument(a.Value(Name(kUntil)), TheApp().Intl(), error);
         if (!until)
             return a.UsageError(QStringLiteral("--until: ") + error);
         const int32_t start = std::max(LocalDayKey(first), LocalDayKey(Today()));
         if (LocalDayKey(*until) < start)
-            return a.UsageError(QStringLiteral("--until lies before the first day of the recurrence"));
+            return a.UsageError(
+                QStringLiteral("--until lies before the first day of the recurrence"));
         r.recurring = true;
         r.layout = *layout;
         r.until = *until;
@@ -239,6 +272,7 @@ int RunAdd(const QStringList& args) {
     RemovePlaceholders(list);
     if (!list.OnSaveDocument(path))
         return EXIT_REFUSED;
-    PrintOut(added == 1 ? QStringLiteral("Added 1 item to %1\n").arg(path) : QStringLiteral("Added %1 items to %2\n").arg(added).arg(path));
+    PrintOut(added == 1 ? QStringLiteral("Added 1 item to %1\n").arg(path)
+                        : QStringLiteral("Added %1 items to %2\n").arg(added).arg(path));
     return EXIT_DONE;
 }

@@ -23,7 +23,9 @@ namespace {
 const QCommandLineOption kJson(QStringLiteral("json"));
 const QCommandLineOption kForce(QStringLiteral("force"));
 
-QByteArray JsonText(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n'; }
+QByteArray JsonText(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
 
 QJsonArray ItemsToJson(const CToDoDoc& list) {
     QJsonArray items;
@@ -35,7 +37,9 @@ QJsonArray ItemsToJson(const CToDoDoc& list) {
 // Reads all of `path` ("-" is standard input); false with a one-line reason.
 bool ReadInput(const QString& path, QByteArray& bytes, QString& error) {
     QFile file;
-    const bool opened = path == QStringLiteral("-") ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    const bool opened = path == QStringLiteral("-")
+                            ? file.open(stdin, QIODevice::ReadOnly)
+                            : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened) {
         error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return false;
@@ -52,15 +56,19 @@ bool ReadInput(const QString& path, QByteArray& bytes, QString& error) {
 
 int RunShow(const QStringList& args) {
     CArgs a(QStringLiteral("show"),
-            QStringLiteral("Usage: kalvory-cli show --json FILE\n"
-                           "\n"
-                           "Prints the stored content of a list file (.td2) as one JSON object, exactly as the list\n"
-                           "reader decodes it: nothing purged, no day processing, status words as read.\n"
-                           "  {\"header\":{...}, \"font\":{...}, \"filter\":{...} or null, \"items\":[{...}, ...]}\n"
-                           "Integers are numbers (time stamps and intervals in seconds), strings are text.\n"
-                           "A 1.0 list (.tdo) gives its items as the import builds them (header, font and filter null);\n"
-                           "a damaged record ends the items there, reports the file error and exits 1.\n"
-                           "A file that the reader refuses: its message on standard error, exit status 1.\n"),
+            QStringLiteral(
+                "Usage: kalvory-cli show --json FILE\n"
+                "\n"
+                "Prints the stored content of a list file (.td2) as one JSON object, exactly as "
+                "the list\n"
+                "reader decodes it: nothing purged, no day processing, status words as read.\n"
+                "  {\"header\":{...}, \"font\":{...}, \"filter\":{...} or null, \"items\":[{...}, "
+                "...]}\n"
+                "Integers are numbers (time stamps and intervals in seconds), strings are text.\n"
+                "A 1.0 list (.tdo) gives its items as the import builds them (header, font and "
+                "filter null);\n"
+                "a damaged record ends the items there, reports the file error and exits 1.\n"
+                "A file that the reader refuses: its message on standard error, exit status 1.\n"),
             {kJson}, 1);
     int exitCode = EXIT_DONE;
     if (!a.Parse(args, exitCode))
@@ -89,7 +97,9 @@ int RunShow(const QStringList& args) {
         return EXIT_REFUSED;
     out[QStringLiteral("header")] = HeaderToJson(stored.header);
     out[QStringLiteral("font")] = FontToJson(stored.contents.font);
-    out[QStringLiteral("filter")] = stored.contents.hasFilter ? QJsonValue(FilterToJson(stored.filter)) : QJsonValue(QJsonValue::Null);
+    out[QStringLiteral("filter")] = stored.contents.hasFilter
+                                        ? QJsonValue(FilterToJson(stored.filter))
+                                        : QJsonValue(QJsonValue::Null);
     QJsonArray items;
     for (const auto& item : stored.contents.items)
         items.append(ItemToJson(*item));
@@ -102,14 +112,21 @@ int RunWrite(const QStringList& args) {
     CArgs a(QStringLiteral("write"),
             QStringLiteral("Usage: kalvory-cli write --json ITEMS.json OUT.td2 [--force]\n"
                            "\n"
-                           "Writes a list file from a JSON object of the shape that 'show --json' prints (ITEMS.json\n"
-                           "may be - for standard input). \"items\" is required; \"header\" (the window placement:\n"
-                           "m_rcWindow, m_fMaximized, m_fMinimized), \"font\" and \"filter\" are optional and default to\n"
-                           "those of a new list. The file always records this program's version and document version\n"
-                           "30003. Items are written in the given order with every field as given (the status word with\n"
-                           "all its bits); a missing field takes the value of a new item. Unknown fields are refused.\n"
+                           "Writes a list file from a JSON object of the shape that 'show --json' "
+                           "prints (ITEMS.json\n"
+                           "may be - for standard input). \"items\" is required; \"header\" (the "
+                           "window placement:\n"
+                           "m_rcWindow, m_fMaximized, m_fMinimized), \"font\" and \"filter\" are "
+                           "optional and default to\n"
+                           "those of a new list. The file always records this program's version "
+                           "and document version\n"
+                           "30003. Items are written in the given order with every field as given "
+                           "(the status word with\n"
+                           "all its bits); a missing field takes the value of a new item. Unknown "
+                           "fields are refused.\n"
                            "\n"
-                           "  --force   replace an existing OUT.td2 (never one that another program holds open)\n"),
+                           "  --force   replace an existing OUT.td2 (never one that another "
+                           "program holds open)\n"),
             {kJson, kForce}, 2);
     int exitCode = EXIT_DONE;
     if (!a.Parse(args, exitCode))
@@ -139,8 +156,8 @@ int RunWrite(const QStringList& args) {
     CToDoDoc list;
     if (parsed.hasHeader) {
         const int32_t* rc = parsed.header.m_rcWindow;
-        list.SetWindowPlacement(QRect(rc[0], rc[1], rc[2] - rc[0], rc[3] - rc[1]), parsed.header.m_fMaximized != 0,
-                                parsed.header.m_fMinimized != 0);
+        list.SetWindowPlacement(QRect(rc[0], rc[1], rc[2] - rc[0], rc[3] - rc[1]),
+                                parsed.header.m_fMaximized != 0, parsed.header.m_fMinimized != 0);
     }
     if (parsed.hasFont)
         list.SetFont(parsed.font);
@@ -159,7 +176,8 @@ namespace {
 QByteArray LogStampPrefix() {
     const CTimeStamp now = CTimeStamp::Now();
     const CIntlSettings& intl = TheApp().Intl();
-    return (intl.FormatShortDate(now) + u' ' + intl.FormatTimeHMS(now.GetHour(), now.GetMinute(), now.GetSecond(), true) +
+    return (intl.FormatShortDate(now) + u' ' +
+            intl.FormatTimeHMS(now.GetHour(), now.GetMinute(), now.GetSecond(), true) +
             QStringLiteral(" : "))
         .toUtf8();
 }
@@ -197,13 +215,17 @@ QByteArray CaptureLog(const std::function<void()>& write) {
 } // namespace
 
 int RunDump(const QStringList& args) {
-    CArgs a(QStringLiteral("dump"),
-            QStringLiteral("Usage: kalvory-cli dump FILE.td2\n"
-                           "\n"
-                           "Prints the database dump of a list on standard output: the lines the desktop program's\n"
-                           "Database Dump writes to its log (the file name, the number of items, then each item's dump),\n"
-                           "without the log's time stamps. The items are those stored in the file, as read.\n"),
-            {}, 1);
+    CArgs a(
+        QStringLiteral("dump"),
+        QStringLiteral(
+            "Usage: kalvory-cli dump FILE.td2\n"
+            "\n"
+            "Prints the database dump of a list on standard output: the lines the desktop "
+            "program's\n"
+            "Database Dump writes to its log (the file name, the number of items, then each item's "
+            "dump),\n"
+            "without the log's time stamps. The items are those stored in the file, as read.\n"),
+        {}, 1);
     int exitCode = EXIT_DONE;
     if (!a.Parse(args, exitCode))
         return exitCode;

@@ -5,9 +5,9 @@
 
 // Exit statuses of every command.
 enum : int {
-    EXIT_DONE = 0,     // success
-    EXIT_REFUSED = 1,  // a refused or failed operation (one line on standard error)
-    EXIT_USAGE = 2,    // a usage error
+    EXIT_DONE = 0,    // success
+    EXIT_REFUSED = 1, // a refused or failed operation (one line on standard error)
+    EXIT_USAGE = 2,   // a usage error
 };
 
 // Each command takes the arguments after its name and answers its exit status.

@@ -13,13 +13,15 @@ namespace {
 constexpr unsigned IDS_PAST_DATE = 62222;
 constexpr CTimeInterval kNoon(0, 12, 0, 0);
 
-const QStringList kDayNames = {QStringLiteral("sunday"),   QStringLiteral("monday"), QStringLiteral("tuesday"),
-                               QStringLiteral("wednesday"), QStringLiteral("thursday"), QStringLiteral("friday"),
+const QStringList kDayNames = {QStringLiteral("sunday"),   QStringLiteral("monday"),
+                               QStringLiteral("tuesday"),  QStringLiteral("wednesday"),
+                               QStringLiteral("thursday"), QStringLiteral("friday"),
                                QStringLiteral("saturday")};
-const QStringList kMonthNames = {QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"),
-                                 QStringLiteral("april"),   QStringLiteral("may"),      QStringLiteral("june"),
-                                 QStringLiteral("july"),    QStringLiteral("august"),   QStringLiteral("september"),
-                                 QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december")};
+const QStringList kMonthNames = {
+    QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"),
+    QStringLiteral("april"),   QStringLiteral("may"),      QStringLiteral("june"),
+    QStringLiteral("july"),    QStringLiteral("august"),   QStringLiteral("september"),
+    QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december")};
 
 // Index of `word` among `names`, written out or by its first three letters; -1 otherwise.
 int NameIndex(const QStringList& names, const QString& word) {
@@ -31,9 +33,11 @@ int NameIndex(const QStringList& names, const QString& word) {
 }
 
 int OrdinalIndex(const QString& word) {
-    static const QStringList words = {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"),
-                                      QStringLiteral("fourth"), QStringLiteral("last")};
-    static const QStringList numbers = {QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("3rd"), QStringLiteral("4th")};
+    static const QStringList words = {QStringLiteral("first"), QStringLiteral("second"),
+                                      QStringLiteral("third"), QStringLiteral("fourth"),
+                                      QStringLiteral("last")};
+    static const QStringList numbers = {QStringLiteral("1st"), QStringLiteral("2nd"),
+                                        QStringLiteral("3rd"), QStringLiteral("4th")};
     const QString w = word.toLower();
     const int i = static_cast<int>(words.indexOf(w));
     return i >= 0 ? i : static_cast<int>(numbers.indexOf(w));
@@ -48,12 +52,15 @@ int Number(const QString& text, int lo, int hi) {
 
 } // namespace
 
-std::optional<CTimeStamp> ParseDateArgument(const QString& text, const CIntlSettings& intl, QString& error) {
+std::optional<CTimeStamp> ParseDateArgument(const QString& text, const CIntlSettings& intl,
+                                            QString& error) {
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     const QRegularExpressionMatch m = iso.match(text);
     if (m.hasMatch()) {
-        const int year = m.captured(1).toInt(), month = m.captured(2).toInt(), day = m.captured(3).toInt();
-        if (year < 1970 || year > 2037 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+        const int year = m.captured(1).toInt(), month = m.captured(2).toInt(),
+                  day = m.captured(3).toInt();
+        if (year < 1970 || year > 2037 || month < 1 || month > 12 || day < 1 ||
+            day > DaysInMonth(year, month)) {
             error = QStringLiteral("'%1' is not a date from 1970-01-01 to 2037-12-31").arg(text);
             return std::nullopt;
         }
@@ -61,7 +68,8 @@ std::optional<CTimeStamp> ParseDateArgument(const QString& text, const CIntlSett
     }
     const CTimeStamp t = intl.ParseDate(text);
     if (t.GetTime() <= 0) {
-        error = QStringLiteral("'%1' is not a date (YYYY-MM-DD, or the short form %2)").arg(text, intl.GetDatePattern());
+        error = QStringLiteral("'%1' is not a date (YYYY-MM-DD, or the short form %2)")
+                    .arg(text, intl.GetDatePattern());
         return std::nullopt;
     }
     return t;
@@ -70,7 +78,8 @@ std::optional<CTimeStamp> ParseDateArgument(const QString& text, const CIntlSett
 std::optional<CTimeInterval> ParseTimeArgument(const QString& text, QString& error) {
     static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
     const QRegularExpressionMatch m = form.match(text);
-    const int h = m.hasMatch() ? m.captured(1).toInt() : -1, min = m.hasMatch() ? m.captured(2).toInt() : -1;
+    const int h = m.hasMatch() ? m.captured(1).toInt() : -1,
+              min = m.hasMatch() ? m.captured(2).toInt() : -1;
     if (h < 0 || h > 23 || min < 0 || min > 59) {
         error = QStringLiteral("'%1' is not a time of day (HH:MM, 00:00 to 23:59)").arg(text);
         return std::nullopt;
@@ -119,7 +128,9 @@ std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp firs
             for (const QString& w : spec.split(u',')) {
                 const int k = NameIndex(kDayNames, w.trimmed());
                 if (k < 0)
-                    return fail(QStringLiteral("'%1' is not a weekday (sun mon tue wed thu fri sat)").arg(w));
+                    return fail(
+                        QStringLiteral("'%1' is not a weekday (sun mon tue wed thu fri sat)")
+                            .arg(w));
                 rule.weekdays |= 1u << k;
             }
         }
@@ -139,9 +150,12 @@ std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp firs
             const int o = OrdinalIndex(parts[0]);
             const int k = NameIndex(kDayNames, parts[1]);
             if (o < 0)
-                return fail(QStringLiteral("'%1' is not an ordinal (first second third fourth last)").arg(parts[0]));
+                return fail(
+                    QStringLiteral("'%1' is not an ordinal (first second third fourth last)")
+                        .arg(parts[0]));
             if (k < 0)
-                return fail(QStringLiteral("'%1' is not a weekday (sun mon tue wed thu fri sat)").arg(parts[1]));
+                return fail(QStringLiteral("'%1' is not a weekday (sun mon tue wed thu fri sat)")
+                                .arg(parts[1]));
             rule.onWeekday = true;
             rule.ordinal = unsigned(o);
             rule.weekday = unsigned(k);
@@ -154,7 +168,8 @@ std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp firs
         } else if (monthly && parts.size() == 1) {
             const int d = Number(parts[0], 1, 31);
             if (d < 0)
-                return fail(QStringLiteral("the day of the month is from 1 to 31, or an ordinal and a weekday (last-fri)"));
+                return fail(QStringLiteral("the day of the month is from 1 to 31, or an ordinal "
+                                           "and a weekday (last-fri)"));
             rule.day = unsigned(d);
         } else if (!monthly && parts.size() == 2) {
             const int i = NameIndex(kMonthNames, parts[0]);
@@ -164,8 +179,10 @@ std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp firs
             rule.month = unsigned(i);
             rule.day = unsigned(d);
         } else if (!parts.isEmpty()) {
-            return fail(monthly ? QStringLiteral("expected a day (15) or an ordinal and a weekday (last-fri)")
-                                : QStringLiteral("expected a date (dec-25) or an ordinal, a weekday and a month (last-mon-may)"));
+            return fail(monthly ? QStringLiteral(
+                                      "expected a day (15) or an ordinal and a weekday (last-fri)")
+                                : QStringLiteral("expected a date (dec-25) or an ordinal, a "
+                                                 "weekday and a month (last-mon-may)"));
         }
     } else {
         return fail(QStringLiteral("the frequency is daily, weekly, monthly or yearly"));
@@ -181,17 +198,17 @@ bool FillNewItem(const CItemRequest& r, CToDoItem& item, bool& dateChanged, CUse
 
     // Item page. A ToDo Item without a date has no set date; a recurring item starts on its date.
     item.m_wType = r.kind;
-    CTimeStamp date = r.date ? *r.date : (r.kind == ITEM_TODO && !r.recurring ? CTimeStamp(0) : today);
+    CTimeStamp date =
+        r.date ? *r.date : (r.kind == ITEM_TODO && !r.recurring ? CTimeStamp(0) : today);
     const CTimeInterval start = timed ? r.time.value_or(item.m_DueTime) : kNoon;
     bool undated = date == CTimeStamp(0);
 
     // The past-date question, before anything is written.
     const bool past = !undated && LocalDayKey(date) < LocalDayKey(today);
-    const bool pastTime = timed && LocalDayKey(date) == LocalDayKey(today) && start < NowTimeOfDay();
+    const bool pastTime =
+        timed && LocalDayKey(date) == LocalDayKey(today) && start < NowTimeOfDay();
     if (past || pastTime) {
-        const QString question =
-            FindString(IDS_PAST_DATE).value_or(QStringLiteral("This item has a Date or Time in the past. Add anyway?"));
-        if (ui.ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (ui.ShowMessage(LoadString(IDS_PAST_DATE), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
     }
 
@@ -210,7 +227,8 @@ bool FillNewItem(const CItemRequest& r, CToDoItem& item, bool& dateChanged, CUse
     item.SetUndated(undated ? 1 : 0);
     if (r.kind == ITEM_TODO && LocalDayKey(date) < LocalDayKey(today)) {
         item.SetOverdue();
-        item.m_wOverdueDays = static_cast<uint16_t>(((today + CTimeInterval(0, 12, 0, 0)) - date).GetDays());
+        item.m_wOverdueDays =
+            static_cast<uint16_t>(((today + CTimeInterval(0, 12, 0, 0)) - date).GetDays());
     }
     item.m_DueDate = date;
     item.m_DueTime = start;

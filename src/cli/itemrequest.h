@@ -23,16 +23,17 @@ struct CItemRequest {
     std::optional<uint16_t> priority;
     std::optional<QString> notes;
     QStringList keywords;
-    std::optional<unsigned> remindLead;    // days or minutes by kind; with remindOff: switched off
+    std::optional<unsigned> remindLead; // days or minutes by kind; with remindOff: switched off
     bool remindOff = false;
     bool recurring = false;
-    uint16_t layout = 0;                   // the rule word
+    uint16_t layout = 0; // the rule word
     CTimeStamp until;
 };
 
 // A typed date: ISO YYYY-MM-DD, or the regional short form read by the regional parser.
 // Answers none (with `error`) for text that gives no date or a date that does not exist.
-std::optional<CTimeStamp> ParseDateArgument(const QString& text, const CIntlSettings& intl, QString& error);
+std::optional<CTimeStamp> ParseDateArgument(const QString& text, const CIntlSettings& intl,
+                                            QString& error);
 // HH:MM, 0:00 to 23:59.
 std::optional<CTimeInterval> ParseTimeArgument(const QString& text, QString& error);
 
@@ -52,4 +53,5 @@ std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp firs
 // duration, description, priority, the undated and overdue marks), the details (notes,
 // keywords), the reminder and the recurrence, in that order, after the past-date question
 // (asked through `ui`; answers false when it was answered No).
-bool FillNewItem(const CItemRequest& request, CToDoItem& item, bool& dateChanged, CUserInterface& ui);
+bool FillNewItem(const CItemRequest& request, CToDoItem& item, bool& dateChanged,
+                 CUserInterface& ui);

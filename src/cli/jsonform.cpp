@@ -23,11 +23,11 @@ QJsonArray StringsToJson(const QStringList& list) {
 
 class CReader {
 public:
-    CReader(const QJsonObject& json, QString where, QString& error) : m_json(json), m_where(std::move(where)), m_error(error) {}
+    CReader(const QJsonObject& json, QString where, QString& error)
+        : m_json(json), m_where(std::move(where)), m_error(error) {}
 
     // An integer within [lo, hi]; stored into `set` when present.
-    template <typename Set>
-    void Int(const char* name, int64_t lo, int64_t hi, Set set) {
+    template <typename Set> void Int(const char* name, int64_t lo, int64_t hi, Set set) {
         const QJsonValue v = Take(name);
         if (v.isUndefined() || Failed())
             return;
@@ -223,7 +223,9 @@ bool HeaderFromJson(const QJsonObject& json, CListHeader& out, QString& error) {
             values[i] = static_cast<int32_t>(d);
         }
         if (!ok)
-            r.Fail("m_rcWindow", QStringLiteral("must be four integers from -32768 to 32767 (left, top, right, bottom)"));
+            r.Fail("m_rcWindow",
+                   QStringLiteral(
+                       "must be four integers from -32768 to 32767 (left, top, right, bottom)"));
         else
             std::copy(values, values + 4, out.m_rcWindow);
     }
@@ -307,7 +309,9 @@ bool ListFromJson(const QByteArray& text, CJsonList& out, QString& error) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        error = QStringLiteral("not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
+        error = QStringLiteral("not valid JSON at offset %1: %2")
+                    .arg(parseError.offset)
+                    .arg(parseError.errorString());
         return false;
     }
     if (!doc.isObject()) {
@@ -315,15 +319,18 @@ bool ListFromJson(const QByteArray& text, CJsonList& out, QString& error) {
         return false;
     }
     const QJsonObject root = doc.object();
-    const QStringList known = {QStringLiteral("header"), QStringLiteral("font"), QStringLiteral("filter"), QStringLiteral("items")};
+    const QStringList known = {QStringLiteral("header"), QStringLiteral("font"),
+                               QStringLiteral("filter"), QStringLiteral("items")};
     for (auto it = root.begin(); it != root.end(); ++it)
         if (!known.contains(it.key())) {
-            error = QStringLiteral("\"%1\" is not a known member (header, font, filter, items)").arg(it.key());
+            error = QStringLiteral("\"%1\" is not a known member (header, font, filter, items)")
+                        .arg(it.key());
             return false;
         }
 
     // An optional object member: absent or null is missing, anything but an object is refused.
-    const auto section = [&](const QString& name, const std::function<bool(const QJsonObject&)>& read) {
+    const auto section = [&](const QString& name,
+                             const std::function<bool(const QJsonObject&)>& read) {
         const QJsonValue v = root.value(name);
         if (v.isUndefined() || v.isNull())
             return true;
@@ -333,11 +340,17 @@ bool ListFromJson(const QByteArray& text, CJsonList& out, QString& error) {
         }
         return read(v.toObject());
     };
-    if (!section(QStringLiteral("header"), [&](const QJsonObject& o) { return out.hasHeader = HeaderFromJson(o, out.header, error); }))
+    if (!section(QStringLiteral("header"), [&](const QJsonObject& o) {
+            return out.hasHeader = HeaderFromJson(o, out.header, error);
+        }))
         return false;
-    if (!section(QStringLiteral("font"), [&](const QJsonObject& o) { return out.hasFont = FontFromJson(o, out.font, error); }))
+    if (!section(QStringLiteral("font"), [&](const QJsonObject& o) {
+            return out.hasFont = FontFromJson(o, out.font, error);
+        }))
         return false;
-    if (!section(QStringLiteral("filter"), [&](const QJsonObject& o) { return out.hasFilter = FilterFromJson(o, *out.filter, error); }))
+    if (!section(QStringLiteral("filter"), [&](const QJsonObject& o) {
+            return out.hasFilter = FilterFromJson(o, *out.filter, error);
+        }))
         return false;
 
     const QJsonValue items = root.value(QStringLiteral("items"));

@@ -27,8 +27,8 @@ std::vector<CApplicationState> SnapshotApplications(const CToDoDoc& list) {
     for (int i = 0; i < list.GetCount(); ++i) {
         CToDoItem* item = list.GetItem(i);
         if (item->m_wType == ITEM_APPLICATION)
-            states.push_back({item, item->m_Status, item->m_DoneDate, item->m_fRemind, item->m_RemindDate, item->m_RemindTime,
-                              item->m_szDetails});
+            states.push_back({item, item->m_Status, item->m_DoneDate, item->m_fRemind,
+                              item->m_RemindDate, item->m_RemindTime, item->m_szDetails});
     }
     return states;
 }
@@ -75,7 +75,8 @@ COpenedList::~COpenedList() {
 #endif
 }
 
-bool OpenForQuery(CCliSession& session, const QString& path, int days, bool filtered, COpenedList& out) {
+bool OpenForQuery(CCliSession& session, const QString& path, int days, bool filtered,
+                  COpenedList& out) {
     if (days > 0)
         TheApp().Preferences().DaysDisplayed = days;
     CStoredList stored;
@@ -97,7 +98,8 @@ bool OpenForQuery(CCliSession& session, const QString& path, int days, bool filt
         list.OnFilteredList();
         out.view->RunPosted();
     }
-    if (session.Launcher().Requested().size() != launchesBefore && UndoLaunches(list, applications) > 0) {
+    if (session.Launcher().Requested().size() != launchesBefore &&
+        UndoLaunches(list, applications) > 0) {
         list.RefreshView();
         out.view->RunPosted();
     }

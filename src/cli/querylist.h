@@ -36,4 +36,5 @@ struct COpenedList {
 // command does. An Application that the processing found due is shown as it stands: it is not
 // launched, and what its launch would have changed is undone. Answers false (reported) when
 // the file cannot be read.
-bool OpenForQuery(CCliSession& session, const QString& path, int days, bool filtered, COpenedList& out);
+bool OpenForQuery(CCliSession& session, const QString& path, int days, bool filtered,
+                  COpenedList& out);

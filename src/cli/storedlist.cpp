@@ -9,13 +9,8 @@
 #include "document/tododoc.h"
 #include "resources/stringtable.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,39 +19,12 @@ enum : unsigned {
     IDS_FAILED_TO_OPEN = 61697,
 };
 
-// The whole file, read through one descriptor (so that what was checked is what is read).
-bool ReadWhole(const QString& path, QByteArray& bytes, CFileError& error) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = CFileError::FromErrno(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = CFileError{CFileError::generic, QStringLiteral("not a regular file")};
-        return false;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        error = CFileError{CFileError::generic, file.errorString()};
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = CFileError{CFileError::generic, file.errorString()};
-        return false;
-    }
-    return true;
-}
 
 // The load-error report: the log line, then "Failed to open document." with the reason.
 void ReportRefusal(const QString& path, const QString& reason) {
     WriteLog("Failed to open '%s': %s\n", qUtf8Printable(path), qUtf8Printable(reason));
-    ShowMessage(LoadString(IDS_FAILED_TO_OPEN) + QStringLiteral(" (") + QFileInfo(path).fileName() + QStringLiteral(": ") +
-                    reason + u')',
+    ShowMessage(LoadString(IDS_FAILED_TO_OPEN) + QStringLiteral(" (") + QFileInfo(path).fileName() +
+                    QStringLiteral(": ") + reason + u')',
                 MB_ICONEXCLAMATION);
 }
 
@@ -66,7 +34,7 @@ bool LoadStoredList(const QString& path, CStoredList& out) {
     WriteLog("Attempting to open '%s'\n", qUtf8Printable(path));
     QByteArray bytes;
     CFileError fileError;
-    if (!ReadWhole(path, bytes, fileError)) {
+    if (!ReadWholeFile(path, bytes, fileError)) {
         CToDoDoc::ReportFileException(path, fileError, false, IDS_FAILED_TO_OPEN);
         return false;
     }
@@ -99,7 +67,8 @@ bool LoadStoredList(const QString& path, CStoredList& out) {
         break;
     }
     WriteLog("ReadHeader: appVersion = %s, docVersion = %lu, enFileType = %u\n",
-             out.header.AppVersionText().constData(), static_cast<unsigned long>(out.header.m_wDocVersion), 0u);
+             out.header.AppVersionText().constData(),
+             static_cast<unsigned long>(out.header.m_wDocVersion), 0u);
 
     try {
         DecodeContents(streams.contents, out.header.m_wDocVersion, out.contents, out.filter);
@@ -111,14 +80,16 @@ bool LoadStoredList(const QString& path, CStoredList& out) {
     return true;
 }
 
-bool IsVersion1Path(const QString& path) { return QFileInfo(path).suffix().compare(QStringLiteral("tdo"), Qt::CaseInsensitive) == 0; }
+bool IsVersion1Path(const QString& path) {
+    return QFileInfo(path).suffix().compare(QStringLiteral("tdo"), Qt::CaseInsensitive) == 0;
+}
 
 bool LoadVersion1Items(const QString& path, CToDoDoc& list, bool& complete) {
     complete = false;
     WriteLog("Attempting to open '%s'\n", qUtf8Printable(path));
     QByteArray bytes;
     CFileError fileError;
-    if (!ReadWhole(path, bytes, fileError)) {
+    if (!ReadWholeFile(path, bytes, fileError)) {
         CToDoDoc::ReportFileException(path, fileError, false, IDS_FAILED_TO_OPEN);
         return false;
     }
@@ -129,12 +100,8 @@ bool LoadVersion1Items(const QString& path, CToDoDoc& list, bool& complete) {
         complete = true;
         break;
     case Version1Read::truncated:
-        CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, QStringLiteral("the last record ends early")}, false,
-                                      IDS_FAILED_TO_OPEN);
-        break;
     case Version1Read::damaged:
-        CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, QStringLiteral("a damaged record")}, false,
-                                      IDS_FAILED_TO_OPEN);
+        ReportVersion1Damage(path, read);
         break;
     }
     return true;

@@ -128,6 +128,13 @@ int AddVersion1Items(CToDoDoc& list, const QByteArray& bytes, Version1Read* resu
     return static_cast<int>(records.size());
 }
 
+void ReportVersion1Damage(const QString& path, Version1Read read) {
+    if (read == Version1Read::complete)
+        return;
+    const QString reason = read == Version1Read::truncated ? QStringLiteral("the last record ends early") : QStringLiteral("a damaged record");
+    CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, reason}, false, IDS_FAILED_TO_OPEN);
+}
+
 bool ImportVersion1(CToDoDoc& list, const QString& path) {
     CWaitCursor wait;
     QByteArray bytes;
@@ -147,14 +154,8 @@ bool ImportVersion1(CToDoDoc& list, const QString& path) {
         break;
     }
     case Version1Read::truncated:
-        CToDoDoc::ReportFileException(
-            path, CFileError{CFileError::generic, QStringLiteral("the last record ends early")},
-            false, IDS_FAILED_TO_OPEN);
-        break;
     case Version1Read::damaged:
-        CToDoDoc::ReportFileException(
-            path, CFileError{CFileError::generic, QStringLiteral("a damaged record")}, false,
-            IDS_FAILED_TO_OPEN);
+        ReportVersion1Damage(path, read);
         break;
     }
     list.AfterOpening(path, true);

@@ -42,6 +42,10 @@ CTimeStamp Version1Date(uint16_t day);
 // the first bad record. Answers the number of items added; `result` says how the reading ended.
 int AddVersion1Items(CToDoDoc& list, const QByteArray& bytes, Version1Read* result = nullptr);
 
+// The file-error report for a 1.0 file whose reading stopped at a damaged record (nothing for a
+// complete read).
+void ReportVersion1Damage(const QString& path, Version1Read read);
+
 // Reads the 1.0 list file at `path` into `list` (a fresh list). At the end of the file shows
 // message 62211 with the number of records imported; a file that cannot be read, or a truncated
 // or damaged record, goes through the file-error report (61697), the items read before it

@@ -62,6 +62,7 @@ const Entry kStrings[] = {
     {62217, "Kalvory will only display %1 Reminders at once. Please close some to free up resources."},
     {62219, "Auto-Purge in process. Please wait..."},
     {62220, "%1 is marked read-only, or is in use by another process or user. Changes will not be saved."},
+    {62222, "This item has a Date or Time in the past. Add anyway?"},
     {62223, "A View Filter is Active.\nDo you wish to save only the filtered list?"},
     {62224, "Your version of COMCTL32.DLL is out of date!\nVersion 4.71 or later is required.\nKalvory " "cannot reliably " "continue.\nVisit the Kalvory Web Site at\nhttps://kalvory.example.org/ for an update."},
 };
