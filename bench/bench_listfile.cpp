@@ -123,7 +123,7 @@ void BM_MemoryPerItem(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_MemoryPerItem)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerItem)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond); // a second run would reuse freed memory
 BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
