@@ -19,19 +19,22 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 	libgtest-dev libgmock-dev libbenchmark-dev libgsf-1-dev libglib2.0-dev \
 	python3 python3-olefile tzdata locales xvfb xauth
 
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Only the fuzz targets need clang and its fuzzer runtime.
+FUZZ_PACKAGES := clang libclang-rt-dev
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -E)
 
 .PHONY: all deps configure build run test bench fuzz clean format
 
 all: build
 
 deps:
-	@missing=$$(for p in $(DEB_PACKAGES); do \
+	@missing=$$(for p in $(DEB_PACKAGES) $(EXTRA_PACKAGES); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	    echo "Installing:" $$missing; \
 	    export DEBIAN_FRONTEND=noninteractive; \
-	    $(SUDO) apt-get update -q && $(SUDO) -E apt-get install -y -q $$missing; \
+	    $(SUDO) apt-get update -q && $(SUDO) apt-get install -y -q $$missing; \
 	else echo "All build packages are installed."; fi
 
 configure: deps
@@ -53,6 +56,7 @@ bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
 
+fuzz: EXTRA_PACKAGES := $(FUZZ_PACKAGES)
 fuzz: CMAKE_FLAGS += -DKALVORY_BUILD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKALVORY_BUILD_TESTS=OFF
 fuzz: BUILD_DIR := build/fuzz
 fuzz: configure
