@@ -17,7 +17,7 @@ endif
 # Debian packages that building, running and testing need.
 DEB_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools \
 	libgtest-dev libgmock-dev libbenchmark-dev libgsf-1-dev libglib2.0-dev \
-	python3 python3-olefile tzdata locales xvfb xauth
+	python3 python3-olefile tzdata locales xvfb xauth fonts-dejavu-core
 
 # Only the fuzz targets need clang and its fuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
