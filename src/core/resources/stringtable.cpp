@@ -42,6 +42,7 @@ const Entry kStrings[] = {
     {35133, "Recurring on the %s %s of every %u months."},
     {35134, "Recurring every year on %s %u."},
     {35135, "Recurring every year on the %s %s of %s."},
+    {35158, "%u items older than"},
     {35200, "ToDo Item:"},
     {35201, "Appointment:"},
     {35202, "Application:"},

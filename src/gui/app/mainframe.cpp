@@ -6,15 +6,18 @@
 #include "app/todoapp.h"
 #include "dialogs/filterfiledialog.h"
 #include "document/import1.h"
+#include "document/itemclipboard.h"
 #include "document/tododoc.h"
 #include "resources/artwork.h"
 #include "resources/guistrings.h"
+#include "schedule/itemcommands.h"
 #include "view/aboutdlg.h"
 #include "view/todochildframe.h"
 #include "view/todoview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -100,6 +103,9 @@ bool CMainFrame::Create() {
         return false;
     }
     setAcceptDrops(true);
+    // Paste follows what the clipboard offers, also when another program changed it.
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &CMainFrame::UpdateCommandStates);
     UpdateMenus();
     return true;
 }
@@ -174,7 +180,8 @@ void CMainFrame::SetupActions() {
     AddCommand(ID_EDIT_ITEM, tr("&Edit...\tEnter"), QKeySequence(Qt::Key_Return),
                tr("Edit the selected item"));
     AddCommand(ID_DONE, tr("Do&ne\tShift+N"), QKeySequence(Qt::SHIFT | Qt::Key_N),
-               tr("Mark the selected item done"));
+               tr("Mark the selected item done"))
+        ->setCheckable(true);
     AddCommand(ID_DELETE, tr("&Delete\tDel"), QKeySequence(Qt::Key_Delete),
                tr("Delete the selected item"));
     AddCommand(ID_CALENDAR, tr("&Calendar...\tShift+C"), QKeySequence(Qt::SHIFT | Qt::Key_C),
@@ -268,6 +275,9 @@ void CMainFrame::SetupMenus() {
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
     m_listMenus = {
         fileMenu(true, m_recentMenu3), edit, item, viewMenu(true), m_windowMenu, helpMenu()};
+    // A menu that opens shows the states of the moment.
+    for (QMenu* menu : m_listMenus)
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     m_listMenusShown = true; // forces the first UpdateMenus to build the bar
     UpdateWindowMenu();
 }
@@ -452,20 +462,55 @@ void CMainFrame::UpdateMenus() {
             menuBar()->addMenu(m);
         m_listMenusShown = withList;
     }
-    // Commands that need a list, and those of later work, which stay off until they exist.
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateCommandStates() {
+    CToDoDoc* doc = ActiveDocument();
+    const bool withList = doc != nullptr;
+    // Commands that need a list and have no rule of their own; the list decides whether they
+    // do anything (Save does nothing for a read-only list).
     for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_VIEW_EXPAND_ALL,
                    ID_VIEW_COLLAPSE_ALL, ID_FILTERED_LIST, ID_DATABASE_DUMP, ID_WINDOW_TILE_HORZ,
                    ID_WINDOW_TILE_VERT, ID_WINDOW_CASCADE, ID_WINDOW_ARRANGE})
         Command(id)->setEnabled(withList);
-    for (int id :
-         {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILTER,
-          ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER, ID_EDIT_ITEM,
-          ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW, ID_PREFERENCES})
+    Command(ID_FILTERED_LIST)->setChecked(withList && doc->IsFiltered());
+    // Those of later work stay off until they exist.
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILTER, ID_NEW_TODO, ID_NEW_APPOINTMENT,
+                   ID_NEW_APPLICATION, ID_NEW_REMINDER, ID_EDIT_ITEM, ID_PREFERENCES})
         Command(id)->setEnabled(false);
-    if (withList) {
-        Command(ID_FILE_SAVE)->setEnabled(!frame->Document()->IsReadOnly());
-        Command(ID_FILTERED_LIST)->setChecked(frame->Document()->IsFiltered());
+    // The item commands by the list's own rules. Asking for Delete also moves the list's
+    // current day to the current item's day.
+    for (int id : {ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW}) {
+        const CCommandState state =
+            withList ? QueryCommand(*doc, static_cast<unsigned>(id)) : CCommandState{};
+        QAction* action = Command(id);
+        action->setEnabled(state.enabled);
+        if (action->isCheckable())
+            action->setChecked(state.checked);
     }
+    const bool canCopy = CanCopy(doc);
+    Command(ID_EDIT_CUT)->setEnabled(canCopy);
+    Command(ID_EDIT_COPY)->setEnabled(canCopy);
+    Command(ID_EDIT_PASTE)->setEnabled(withList && ItemClipboard::OffersItem());
+}
+
+void CMainFrame::PostCommandUpdate() {
+    if (m_commandUpdatePosted)
+        return;
+    m_commandUpdatePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_commandUpdatePosted = false;
+            UpdateCommandStates();
+        },
+        Qt::QueuedConnection);
+}
+
+bool CMainFrame::CanCopy(CToDoDoc* doc) {
+    // Cut and Copy take the item that Edit would: a current item that is not a placeholder.
+    return doc && QueryCommand(*doc, ItemCommand::Edit).enabled;
 }
 
 void CMainFrame::UpdateWindowMenu() {
@@ -527,6 +572,10 @@ CToDoChildFrame* CMainFrame::AddFrame(CToDoChildFrame* frame) {
         UpdateTitle();
         UpdateMenus();
     });
+    // The person's selection: at once. A rebuild of the tree happens inside the list's own
+    // operations: once they returned.
+    connect(frame->View(), &CToDoView::CurrentChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(frame->View(), &CToDoView::TreeFilled, this, &CMainFrame::PostCommandUpdate);
     connect(frame, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(
             this,
@@ -680,7 +729,26 @@ void CMainFrame::Dispatch(int id) {
     case ID_FILTERED_LIST:
         if (doc)
             doc->OnFilteredList();
-        UpdateMenus();
+        break;
+    case ID_DONE:
+    case ID_DELETE:
+    case ID_CALENDAR:
+    case ID_VIEW_FONT:
+    case ID_PURGE_NOW:
+        if (doc)
+            RunCommand(*doc, static_cast<unsigned>(id));
+        break;
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT:
+        if (CanCopy(doc)) {
+            ItemClipboard::Copy(*doc->GetCurrentItem(), *doc);
+            if (id == ID_EDIT_CUT)
+                DeleteSelectedItem(*doc, nullptr, false, true);
+        }
+        break;
+    case ID_EDIT_PASTE:
+        if (doc)
+            ItemClipboard::Paste(*doc);
         break;
     case ID_DATABASE_DUMP:
         if (doc)
@@ -744,12 +812,15 @@ void CMainFrame::Dispatch(int id) {
         }
         break;
     }
+    UpdateCommandStates();
 }
 
 // ---- Timer, clock and tray ----
 
 void CMainFrame::OnTimer() {
     const std::optional<QString> clock = m_tick.OnTimer(CTickDriver::kTimerId);
+    // The minute and day processing may have changed the lists' items and current ones.
+    UpdateCommandStates();
     if (!clock)
         return;
     // The pane fits the text but its last character: the pane's own margin holds that.

@@ -99,6 +99,11 @@ private:
     void LoadRecentFiles();
     void SaveRecentFiles();
     void UpdateMenus();
+    // The enable and check states of the commands for the active list, asked of the list.
+    void UpdateCommandStates();
+    // UpdateCommandStates once the event loop runs again (one call for many requests).
+    void PostCommandUpdate();
+    static bool CanCopy(CToDoDoc* doc);
     void UpdateRecentMenu();
     void UpdateWindowMenu();
     void UpdateTitle();
@@ -132,4 +137,5 @@ private:
     bool m_inTray = false;
     bool m_restoreMaximized = false;
     bool m_closing = false;
+    bool m_commandUpdatePosted = false;
 };

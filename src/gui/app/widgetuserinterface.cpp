@@ -3,13 +3,18 @@
 #include "app/mainframe.h"
 #include "app/todoapp.h"
 #include "dialogs/filterfiledialog.h"
+#include "document/listfont.h"
 #include "document/tododoc.h"
 #include "resources/guistrings.h"
+#include "view/calendardlg.h"
+#include "view/listfontconv.h"
 #include "view/messagedlg.h"
+#include "view/purgedlg.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QStandardPaths>
 
 CWidgetUserInterface::~CWidgetUserInterface() {
@@ -102,6 +107,46 @@ void CWidgetUserInterface::UpdateTrayState(bool itemsPending) {
     (void)itemsPending; // the frame reads the shared flag
     if (m_frame)
         m_frame->UpdateTrayState();
+}
+
+bool CWidgetUserInterface::RunPurgeDialog(CToDoDoc& list, int& days) {
+    CPurgeDlg dlg(days, list, m_frame);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    days = dlg.Days();
+    return true;
+}
+
+bool CWidgetUserInterface::RunCalendarDialog(CToDoDoc& list, CTimeStamp& day) {
+    CCalendarDlg dlg(list, m_frame);
+    dlg.SetDay(day);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    dlg.GetDay(day);
+    return true;
+}
+
+bool CWidgetUserInterface::RunFontDialog(CListFont& font) {
+    QFontDialog dlg(ToQFont(font, QApplication::font()), m_frame);
+    // The dialog's own form of the start font, to tell whether the person changed it.
+    const QFont start = dlg.currentFont();
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    const QFont chosen = dlg.selectedFont();
+    // A font left as it was keeps its stored form byte for byte.
+    if (chosen != start) {
+        CListFont stored = FromQFont(chosen);
+        // What a widget font does not describe stays as the list had it.
+        stored.width = font.width;
+        stored.escapement = font.escapement;
+        stored.orientation = font.orientation;
+        stored.charSet = font.charSet;
+        stored.outPrecision = font.outPrecision;
+        stored.clipPrecision = font.clipPrecision;
+        stored.quality = font.quality;
+        font = stored;
+    }
+    return true;
 }
 
 CMessageDlg* CWidgetUserInterface::WaitWindow() const {

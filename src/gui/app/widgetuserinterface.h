@@ -8,7 +8,8 @@ class CMainFrame;
 class CMessageDlg;
 
 // The core's user-interface seam, with windows: the message box, the "please wait" window, the
-// wait cursor, the Save As dialog, the recent-file list and the main window's state.
+// wait cursor, the Save As dialog, the purge, calendar and font dialogs, the recent-file list and
+// the main window's state.
 class CWidgetUserInterface : public CUserInterface {
 public:
     CWidgetUserInterface() = default;
@@ -28,6 +29,9 @@ public:
     bool IsMainWindowMinimized() override;
     void RestoreMainWindow() override;
     void UpdateTrayState(bool itemsPending) override;
+    bool RunPurgeDialog(CToDoDoc& list, int& days) override;
+    bool RunCalendarDialog(CToDoDoc& list, CTimeStamp& day) override;
+    bool RunFontDialog(CListFont& font) override;
     bool IsBusy() override { return m_waitCursors > 0; }
 
     CMessageDlg* WaitWindow() const;

@@ -301,6 +301,7 @@ void CToDoView::OnCurrentChanged(const QModelIndex& current) {
     m_doc->SetCurrentItem(m_model->NodeItem(current));
     if (m_model->IsDateNode(current))
         m_doc->SetCurrentDay(m_model->NodeDate(current));
+    emit CurrentChanged();
 }
 
 bool CToDoView::SetTreeFont(const CListFont* font) {

@@ -53,6 +53,8 @@ public:
 signals:
     // After every rebuild (the list's title may have changed with it).
     void TreeFilled();
+    // After the person moved the selection: the list's current item or day changed.
+    void CurrentChanged();
 
 private:
     void SetAllExpanded(bool expand);
