@@ -19,18 +19,6 @@ bool IsRealKind(uint16_t kind) {
     return kind <= ITEM_REMINDER;
 }
 
-// The present moment, or the first second after it that no item of `list` has as its creation
-// time: the creation time is the chain key, and two items made within one second must not share it.
-CTimeStamp FreshCreationTime(const CToDoDoc& list) {
-    std::unordered_set<int32_t> taken;
-    taken.reserve(static_cast<size_t>(list.GetCount()));
-    for (int i = 0; i < list.GetCount(); ++i)
-        taken.insert(list.GetItem(i)->m_CreationDateTime.GetTime());
-    CTimeStamp t = CTimeStamp::Now();
-    while (taken.count(t.GetTime()))
-        t += CTimeInterval(1);
-    return t;
-}
 
 // Where an item that comes from the list it is pasted into lands.
 void PlaceInSameList(const CToDoDoc& list, CToDoItem& item,
@@ -114,7 +102,7 @@ PayloadResult PasteItemPayload(CToDoDoc& list, const QByteArray& data,
     std::unique_ptr<CToDoItem> item = std::move(payload.item);
     if (payload.sourceId == list.GetListId())
         PlaceInSameList(list, *item, dropDay);
-    item->m_CreationDateTime = FreshCreationTime(list);
+    item->m_CreationDateTime = list.UnusedCreationTime(CTimeStamp::Now());
     item->m_wChainID = 0;
     if (item->m_fRecurring)
         item->GenerateOccurrences(list); // the template itself is not kept

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <unordered_set>
 #include <iterator>
 #include <cerrno>
 #include <fcntl.h>
@@ -204,6 +205,16 @@ void CToDoDoc::DeleteContents() {
     m_fHasCurrent = false;
     m_Items.clear();
     m_fOrderKnown = true;
+}
+
+CTimeStamp CToDoDoc::UnusedCreationTime(CTimeStamp t) const {
+    std::unordered_set<int32_t> taken;
+    taken.reserve(m_Items.size());
+    for (const auto& item : m_Items)
+        taken.insert(item->m_CreationDateTime.GetTime());
+    while (taken.count(t.GetTime()))
+        t += CTimeInterval(1);
+    return t;
 }
 
 void CToDoDoc::SetCurrentItem(CToDoItem* item) {

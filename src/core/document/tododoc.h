@@ -59,6 +59,11 @@ public:
     // next insertion does not rely on the order being intact.
     void InvalidateOrder() { m_fOrderKnown = false; }
 
+    // The first second at or after `t` that no item of the list has as its creation time. The
+    // creation time is the chain key: a new item must not join another item's chain because
+    // both were made within one second.
+    CTimeStamp UnusedCreationTime(CTimeStamp t) const;
+
     void SetCurrentItem(CToDoItem* item);
     // The current item in the sense of every command: the flag is set and the item exists.
     CToDoItem* GetCurrentItem() const { return m_fHasCurrent ? m_pCurrentItem : nullptr; }

@@ -180,6 +180,7 @@ void NewItem(CToDoDoc& list, uint16_t kind) {
         WriteLog("\n");
         return;
     }
+    item->m_CreationDateTime = list.UnusedCreationTime(item->m_CreationDateTime);
     WriteLog("(%ld) (%08X) %s", Identity(*item),
              static_cast<unsigned>(item->GetDueMoment().GetTime()),
              qUtf8Printable(item->m_szDescription));
@@ -214,10 +215,10 @@ void EditCurrentItem(CToDoDoc& list) {
         copy->Detach();
         wasRecurring = isRecurring = false;
     }
-    copy->m_CreationDateTime = CTimeStamp::Now();
     if (wasRecurring)
         current->DeleteChain(list);
     list.RemoveItem(current);
+    copy->m_CreationDateTime = list.UnusedCreationTime(CTimeStamp::Now());
     if (isRecurring) {
         const CTimeStamp day = list.GetCurrentDay();
         copy->GenerateOccurrences(list);

@@ -3,6 +3,8 @@
 #include "schedule/itemcommands.h"
 #include "schedule/scheduler.h"
 
+#include <set>
+
 namespace {
 
 using namespace schedtest;
@@ -123,6 +125,21 @@ TEST_F(ItemCommandTest, NewItemAddsWhatTheEditorConfirmsAndLogsTheLine) {
     EXPECT_EQ(Items(list).size(), 1u);
     EXPECT_EQ(LogLines().back(), QStringLiteral("Adding new Reminder: Aborted"));
     EXPECT_EQ(ViewOf(list).saves, 1);
+}
+
+TEST_F(ItemCommandTest, ItemsMadeWithinOneSecondNeverShareAChainKey) {
+    CToDoDoc& list = OpenList();
+    const std::vector<CToDoItem*> chain = Chain(list);
+    EditorOk([](CToDoItem& item, bool&) { item.m_szDescription = QStringLiteral("new"); });
+    // The clock stands still: every new item would be made at the same second.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(RunCommand(list, ItemCommand::NewToDo));
+    std::set<int32_t> keys;
+    for (CToDoItem* item : Items(list))
+        if (item->m_szDescription == QStringLiteral("new"))
+            keys.insert(item->m_CreationDateTime.GetTime());
+    EXPECT_EQ(keys.size(), 3u);
+    EXPECT_FALSE(keys.count(chain.front()->m_CreationDateTime.GetTime()));
 }
 
 TEST_F(ItemCommandTest, TheEditorOfAReadOnlyListWarnsOnce) {
