@@ -92,14 +92,14 @@ std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp firs
         error = QStringLiteral("rule '%1': %2").arg(text, why);
         return std::nullopt;
     };
-    const QString days = text.section(u':', 1);
+    const QString when = text.section(u':', 1);
     const QString head = text.section(u':', 0, 0).toLower();
     const QString name = head.section(u'/', 0, 0);
     const bool hasCount = head.contains(u'/');
     const QString countText = head.section(u'/', 1);
     if (text.count(u':') > 1)
         return fail(QStringLiteral("one ':' at most"));
-    if (text.contains(u':') && days.isEmpty())
+    if (text.contains(u':') && when.isEmpty())
         return fail(QStringLiteral("nothing after ':'"));
 
     CTimeStamp::Local day{};
@@ -116,16 +116,16 @@ std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp firs
         rule.frequency = CRecurrenceRule::Daily;
         if ((rule.count = unsigned(count(365))) == unsigned(-1))
             return fail(QStringLiteral("every N days takes N from 1 to 365"));
-        if (!days.isEmpty())
+        if (!when.isEmpty())
             return fail(QStringLiteral("a daily rule takes no ':' part"));
     } else if (name == QStringLiteral("weekly")) {
         rule.frequency = CRecurrenceRule::Weekly;
         if ((rule.count = unsigned(count(52))) == unsigned(-1))
             return fail(QStringLiteral("every N weeks takes N from 1 to 52"));
-        if (days.isEmpty()) {
+        if (when.isEmpty()) {
             rule.weekdays = 1u << (day.dayOfWeek - 1);
         } else {
-            for (const QString& w : days.split(u',')) {
+            for (const QString& w : when.split(u',')) {
                 const int k = NameIndex(kDayNames, w.trimmed());
                 if (k < 0)
                     return fail(
@@ -143,7 +143,7 @@ std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp firs
         } else if (hasCount) {
             return fail(QStringLiteral("a yearly rule recurs every year (no /N)"));
         }
-        const QStringList parts = days.isEmpty() ? QStringList() : days.split(u'-');
+        const QStringList parts = when.isEmpty() ? QStringList() : when.split(u'-');
         rule.month = unsigned(day.month - 1);
         rule.day = unsigned(day.day);
         if (parts.size() == (monthly ? 2 : 3)) { // the ordinal-weekday variant
