@@ -46,30 +46,11 @@ bool IsHeldAsList(const QString& path) {
 }
 
 bool WriteExportFile(const QString& path, const QByteArray& bytes, CFileError& error) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0) {
-        // Replacing a file by rename would ignore its write protection; the file is kept instead.
-        if (S_ISREG(st.st_mode) && (::access(name.constData(), W_OK) != 0 ||
-                                    (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
-            error = CFileError::FromErrno(EACCES);
-            return false;
-        }
-        if (IsHeldAsList(path)) {
-            error = CFileError{CFileError::sharingViolation,
-                               QStringLiteral("the file is a list open for writing")};
-            return false;
-        }
-    }
-    QString message;
-    errno = 0;
-    if (!WriteFileAtomically(path, bytes, &message)) {
-        const int saved = errno;
-        error = CFileError::FromErrno(saved ? saved : EIO);
-        error.description = message;
+    if (IsHeldAsList(path)) {
+        error = CFileError{CFileError::sharingViolation, QStringLiteral("the file is a list open for writing")};
         return false;
     }
-    return true;
+    return ReplaceWholeFile(path, bytes, error);
 }
 
 // While it lives, the master list of a list holds only the items that its view list shows (in

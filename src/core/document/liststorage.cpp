@@ -52,6 +52,23 @@ bool IsWritableFile(const QByteArray& name) {
 
 } // namespace
 
+bool ReplaceWholeFile(const QString& path, const QByteArray& bytes, CFileError& error) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::access(name.constData(), F_OK) == 0 && !IsWritableFile(name)) {
+        error = CFileError::FromErrno(EACCES);
+        return false;
+    }
+    QString message;
+    errno = 0;
+    if (!WriteFileAtomically(path, bytes, &message)) {
+        const int saved = errno;
+        error = CFileError::FromErrno(saved ? saved : EIO);
+        error.description = message;
+        return false;
+    }
+    return true;
+}
+
 CListStorage::CListStorage() = default;
 
 CListStorage::~CListStorage() { Release(); }
@@ -127,19 +144,8 @@ bool CListStorage::Write(const QString& path, const QByteArray& bytes, CFileErro
         error = CFileError{CFileError::sharingViolation, QStringLiteral("the list is open in another program")};
         return false;
     }
-    const QByteArray name = QFile::encodeName(path);
-    if (::access(name.constData(), F_OK) == 0 && !IsWritableFile(name)) {
-        error = CFileError::FromErrno(EACCES); // a write-protected file is not replaced
+    if (!ReplaceWholeFile(path, bytes, error))
         return false;
-    }
-    QString message;
-    errno = 0;
-    if (!WriteFileAtomically(path, bytes, &message)) {
-        const int saved = errno;
-        error = CFileError::FromErrno(saved ? saved : EIO);
-        error.description = message;
-        return false;
-    }
     if (lock) { // a new path: its lock replaces the old one
         if (m_lock)
             m_lock->unlock();

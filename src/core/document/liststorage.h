@@ -23,6 +23,11 @@ struct CFileError {
 // regular file (a folder, a device).
 bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error);
 
+// Replaces the whole content of the file at `path` (temporary file, flush, rename). A
+// write-protected file is not replaced (a rename would ignore its protection). On failure the
+// old file is intact and `error` says why.
+bool ReplaceWholeFile(const QString& path, const QByteArray& bytes, CFileError& error);
+
 // The file behind an open list. While a list is open for writing, the process holds an advisory
 // lock beside the file, so that another process opening the same list opens it read-only; a
 // lock left by a process that died is taken over. Writes replace the whole file atomically.
