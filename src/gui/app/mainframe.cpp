@@ -476,12 +476,12 @@ void CMainFrame::UpdateCommandStates() {
         Command(id)->setEnabled(withList);
     Command(ID_FILTERED_LIST)->setChecked(withList && doc->IsFiltered());
     // Those of later work stay off until they exist.
-    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILTER, ID_NEW_TODO, ID_NEW_APPOINTMENT,
-                   ID_NEW_APPLICATION, ID_NEW_REMINDER, ID_EDIT_ITEM, ID_PREFERENCES})
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILTER, ID_PREFERENCES})
         Command(id)->setEnabled(false);
     // The item commands by the list's own rules. Asking for Delete also moves the list's
     // current day to the current item's day.
-    for (int id : {ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW}) {
+    for (int id : {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER,
+                   ID_EDIT_ITEM, ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW}) {
         const CCommandState state =
             withList ? QueryCommand(*doc, static_cast<unsigned>(id)) : CCommandState{};
         QAction* action = Command(id);
@@ -730,6 +730,11 @@ void CMainFrame::Dispatch(int id) {
         if (doc)
             doc->OnFilteredList();
         break;
+    case ID_NEW_TODO:
+    case ID_NEW_APPOINTMENT:
+    case ID_NEW_APPLICATION:
+    case ID_NEW_REMINDER:
+    case ID_EDIT_ITEM:
     case ID_DONE:
     case ID_DELETE:
     case ID_CALENDAR:

@@ -169,12 +169,14 @@ TEST_F(ItemCommandsTest, StatesFollowTheRulesOfTheActiveList) {
         EXPECT_FALSE(Enabled(id)) << id;
     for (int id : {ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW, ID_FILTERED_LIST, ID_FILE_SAVE})
         EXPECT_TRUE(Enabled(id)) << id;
-    // The editor is later work.
+    // New items can be added on a day; Edit needs an item.
     EXPECT_FALSE(Enabled(ID_EDIT_ITEM));
-    EXPECT_FALSE(Enabled(ID_NEW_TODO));
+    for (int id : {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER})
+        EXPECT_TRUE(Enabled(id)) << id;
 
     // A Reminder cannot be Done, but it can be deleted and copied.
     Select(view, NodeOf(view, QStringLiteral("Birthday")));
+    EXPECT_TRUE(Enabled(ID_EDIT_ITEM));
     EXPECT_FALSE(Enabled(ID_DONE));
     EXPECT_TRUE(Enabled(ID_DELETE));
     EXPECT_TRUE(Enabled(ID_EDIT_COPY));
