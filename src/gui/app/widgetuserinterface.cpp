@@ -2,10 +2,12 @@
 
 #include "app/mainframe.h"
 #include "app/todoapp.h"
+#include "dialogs/edititemsheet.h"
 #include "dialogs/filterfiledialog.h"
 #include "document/listfont.h"
 #include "document/tododoc.h"
 #include "resources/guistrings.h"
+#include "schedule/reminderdlg.h"
 #include "view/calendardlg.h"
 #include "view/listfontconv.h"
 #include "view/messagedlg.h"
@@ -109,6 +111,17 @@ void CWidgetUserInterface::UpdateTrayState(bool itemsPending) {
         m_frame->UpdateTrayState();
 }
 
+bool CWidgetUserInterface::EditItem(CToDoItem& item, CToDoDoc& list, bool& dateChanged) {
+    dateChanged = false;
+    CEditItemSheet sheet(item, list, m_frame);
+    if (sheet.exec() != QDialog::Accepted)
+        return false;
+    if (m_frame)
+        m_frame->repaint();
+    dateChanged = sheet.DateChanged();
+    return true;
+}
+
 bool CWidgetUserInterface::RunPurgeDialog(CToDoDoc& list, int& days) {
     CPurgeDlg dlg(days, list, m_frame);
     if (dlg.exec() != QDialog::Accepted)
@@ -157,4 +170,12 @@ void CWidgetUserInterface::SetMainFrame(CMainFrame* frame) {
 }
 CMainFrame* CWidgetUserInterface::MainFrame() const {
     return m_frame.data();
+}
+
+CReminderWindow* CWidgetUserInterface::OpenReminderWindow(CToDoItem& item, CToDoDoc* list) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    auto* window = new CReminderDlg(item, list);
+    window->show();
+    return window;
 }

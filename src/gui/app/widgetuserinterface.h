@@ -29,9 +29,13 @@ public:
     bool IsMainWindowMinimized() override;
     void RestoreMainWindow() override;
     void UpdateTrayState(bool itemsPending) override;
+    bool EditItem(CToDoItem& item, CToDoDoc& list, bool& dateChanged) override;
     bool RunPurgeDialog(CToDoDoc& list, int& days) override;
     bool RunCalendarDialog(CToDoDoc& list, CTimeStamp& day) override;
     bool RunFontDialog(CListFont& font) override;
+    // A reminder window of its own for `item`, shown in the cascade; answers nullptr without a
+    // widget application.
+    CReminderWindow* OpenReminderWindow(CToDoItem& item, CToDoDoc* list) override;
     bool IsBusy() override { return m_waitCursors > 0; }
 
     CMessageDlg* WaitWindow() const;
