@@ -329,11 +329,13 @@ TEST_F(ItemCommandTest, DeletingAsksOnceOrForARecurringItemTwice) {
         ui.answers = c.answers;
         DeleteSelectedItem(list, nullptr, c.prompt, true);
         ASSERT_EQ(int(ui.messages.size()), c.questions);
-        if (c.questions > 0)
+        if (c.questions > 0) {
             EXPECT_EQ(ui.messages[0].text,
                       QStringLiteral("Permanently delete the item:\nwater plants?"));
-        if (c.questions > 1)
+        }
+        if (c.questions > 1) {
             EXPECT_EQ(ui.messages[1].text, kDeleteAll);
+        }
         for (const auto& m : ui.messages)
             EXPECT_TRUE(IsQuestionStyle(m.style));
         int left = 0;
@@ -342,13 +344,15 @@ TEST_F(ItemCommandTest, DeletingAsksOnceOrForARecurringItemTwice) {
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(Find(list, QStringLiteral("keep")), keep);
         const QStringList log = LogLines();
-        if (c.logEnd)
+        if (c.logEnd) {
             EXPECT_EQ(log.value(0), identity + QString::fromUtf8(c.logEnd));
-        else
+        } else {
             EXPECT_TRUE(log.isEmpty());
+        }
         EXPECT_EQ(ViewOf(list).saves, c.logEnd ? 1 : 0);
-        if (c.logEnd)
+        if (c.logEnd) {
             EXPECT_NE(list.GetCurrentItem(), victim);
+        }
     }
 }
 

@@ -199,8 +199,9 @@ TEST_F(NewMinuteTest, AnApplicationIsLaunchedOnceAtItsTimeAndDone) {
 
         RunUntil(At(2026, 12, 18, 9, 40));
         EXPECT_EQ(ui.beeps, 1) << "launched exactly once";
-        if (!c.realLauncher)
+        if (!c.realLauncher) {
             EXPECT_EQ(launcher.launched, QStringList{QString::fromUtf8(c.command)});
+        }
     }
 }
 
