@@ -35,3 +35,40 @@ int ShowMessageId(unsigned id, unsigned style) {
         WriteLog("Error: failed to load message box prompt string 0x%04x\n", id);
     return ShowMessage(text.value_or(QString()), style);
 }
+
+namespace {
+CUserInterface* AppUserInterface() {
+    CToDoApp* app = CToDoApp::Instance();
+    return app ? &app->UserInterface() : nullptr;
+}
+} // namespace
+
+CWaitCursor::CWaitCursor() : m_ui(AppUserInterface()) {
+    if (m_ui)
+        m_ui->SetWaitCursor(true);
+}
+
+CWaitCursor::~CWaitCursor() {
+    if (m_ui)
+        m_ui->SetWaitCursor(false);
+}
+
+CWaitWindow::CWaitWindow(const QString& text, unsigned iconId) : m_ui(AppUserInterface()) {
+    if (m_ui) {
+        m_ui->OpenWaitWindow(text, iconId);
+        m_ui->SetWaitCursor(true);
+    }
+}
+
+void CWaitWindow::SetText(const QString& text) {
+    if (m_ui)
+        m_ui->SetWaitWindowText(text);
+}
+
+void CWaitWindow::Close() {
+    if (!m_ui)
+        return;
+    m_ui->SetWaitCursor(false);
+    m_ui->CloseWaitWindow();
+    m_ui = nullptr;
+}

@@ -130,6 +130,33 @@ public:
     int ShowMessage(const QString& text, unsigned style) override;
 };
 
+// The wait cursor for the length of a scope (nothing happens without an application object).
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    CUserInterface* m_ui;
+};
+
+// The "please wait" window with the wait cursor, closed however the scope ends (or by Close).
+class CWaitWindow {
+public:
+    CWaitWindow(const QString& text, unsigned iconId);
+    ~CWaitWindow() { Close(); }
+    CWaitWindow(const CWaitWindow&) = delete;
+    CWaitWindow& operator=(const CWaitWindow&) = delete;
+
+    void SetText(const QString& text);
+    void Close();
+
+private:
+    CUserInterface* m_ui;
+};
+
 // The system's message box, through the application's user interface.
 int ShowMessage(const QString& text, unsigned style);
 // Loads string `id` first; a missing string is logged and shown as an empty message.

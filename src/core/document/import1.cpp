@@ -47,20 +47,6 @@ bool ZeroTerminated(const QByteArray& bytes, qsizetype from, qsizetype end, QByt
     return true;
 }
 
-// The wait cursor while an import runs.
-class CWaitCursor {
-public:
-    CWaitCursor() {
-        if (CToDoApp* app = CToDoApp::Instance())
-            app->UserInterface().SetWaitCursor(true);
-    }
-    ~CWaitCursor() {
-        if (CToDoApp* app = CToDoApp::Instance())
-            app->UserInterface().SetWaitCursor(false);
-    }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 
 } // namespace

@@ -712,18 +712,16 @@ QRect CToDoDoc::GetWindowPlacement(bool* maximized, bool* minimized) const {
 }
 
 void CToDoDoc::OnDatabaseDump() {
-    CUserInterface* ui = CToDoApp::Instance() ? &TheApp().UserInterface() : nullptr;
-    if (ui)
-        ui->SetWaitCursor(true);
-    WriteLog("\n============== Database Dump ==============\n");
-    WriteLog("Filename: %s\t\tNum Items: %u\n", qUtf8Printable(m_strPathName), static_cast<unsigned>(m_Items.size()));
-    for (size_t i = 0; i < m_Items.size(); ++i) {
-        WriteLog("============== Index: %u\n", static_cast<unsigned>(i));
-        m_Items[i]->Dump();
+    {
+        CWaitCursor wait;
+        WriteLog("\n============== Database Dump ==============\n");
+        WriteLog("Filename: %s\t\tNum Items: %u\n", qUtf8Printable(m_strPathName), static_cast<unsigned>(m_Items.size()));
+        for (size_t i = 0; i < m_Items.size(); ++i) {
+            WriteLog("============== Index: %u\n", static_cast<unsigned>(i));
+            m_Items[i]->Dump();
+        }
+        WriteLog("============== End Dump ==============\n");
     }
-    WriteLog("============== End Dump ==============\n");
-    if (ui) {
-        ui->SetWaitCursor(false);
-        ui->Beep();
-    }
+    if (CToDoApp::Instance())
+        TheApp().UserInterface().Beep();
 }

@@ -121,34 +121,6 @@ void CalendarDays(const CRecurrenceRule& rule, const Range& r, std::vector<CTime
     }
 }
 
-// Closes the "please wait" window and restores the cursor however the expansion ends.
-class CWaitWindow {
-public:
-    CWaitWindow(CUserInterface* ui, const QString& text, unsigned icon) : m_ui(ui) {
-        if (m_ui) {
-            m_ui->OpenWaitWindow(text, icon);
-            m_ui->SetWaitCursor(true);
-        }
-    }
-    ~CWaitWindow() { Close(); }
-    CWaitWindow(const CWaitWindow&) = delete;
-    CWaitWindow& operator=(const CWaitWindow&) = delete;
-
-    void SetText(const QString& text) {
-        if (m_ui)
-            m_ui->SetWaitWindowText(text);
-    }
-    void Close() {
-        if (!m_ui)
-            return;
-        m_ui->SetWaitCursor(false);
-        m_ui->CloseWaitWindow();
-        m_ui = nullptr;
-    }
-
-private:
-    CUserInterface* m_ui;
-};
 
 unsigned KindIcon(uint16_t kind) {
     return kind <= ITEM_REMINDER ? kFirstKindIcon + kind : 0;
@@ -213,13 +185,12 @@ void AdjustRecurrenceRange(CTimeStamp today, CTimeStamp& start, CTimeStamp& end)
 int CToDoItem::GenerateOccurrences(CToDoDoc& list) {
     AdjustRecurrenceRange(Today(), m_StartRecurringDate, m_EndRecurringDate);
 
-    CToDoApp* app = CToDoApp::Instance();
     const QString waitFormat = LoadString(kWaitText);
     auto waitText = [&waitFormat](unsigned made) {
         QString text = waitFormat;
         return text.replace(QStringLiteral("%1"), QString::number(made));
     };
-    CWaitWindow wait(app ? &app->UserInterface() : nullptr, waitText(0), KindIcon(m_wType));
+    CWaitWindow wait(waitText(0), KindIcon(m_wType));
 
     unsigned made = 0;
     uint16_t chain = m_wChainID;

@@ -41,14 +41,12 @@ void Purge(CToDoDoc& list, bool automatic) {
         return;
 
     const int32_t cutoff = CutoffKey(age);
-    ui.OpenWaitWindow(LoadString(IDS_PURGE_WAIT), 0);
-    ui.SetWaitCursor(true);
+    CWaitWindow wait(LoadString(IDS_PURGE_WAIT), 0);
     if (!list.TakeItemsIf([cutoff](const CToDoItem& item) { return IsPurgeable(item, cutoff); })
              .empty())
         list.SetModifiedFlag();
     if (list.GetView())
         list.GetView()->PostSave();
-    ui.SetWaitCursor(false);
-    ui.CloseWaitWindow();
+    wait.Close();
     list.RefreshView();
 }

@@ -14,16 +14,6 @@ namespace {
 constexpr unsigned kFailedToOpen = 61697;
 constexpr unsigned kFailedToSave = 61698;
 
-struct WaitCursor {
-    WaitCursor() {
-        if (CToDoApp::Instance())
-            TheApp().UserInterface().SetWaitCursor(true);
-    }
-    ~WaitCursor() {
-        if (CToDoApp::Instance())
-            TheApp().UserInterface().SetWaitCursor(false);
-    }
-};
 
 } // namespace
 
@@ -31,7 +21,7 @@ void LoadKeywords(const QString& path, QStringList& keywords) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    WaitCursor wait;
+    CWaitCursor wait;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine();
         if (line.isEmpty() && file.error() != QFileDevice::NoError) {
@@ -48,7 +38,7 @@ void LoadKeywords(const QString& path, QStringList& keywords) {
 }
 
 bool SaveKeywords(const QString& path, const QStringList& keywords) {
-    WaitCursor wait;
+    CWaitCursor wait;
     QByteArray bytes;
     for (const QString& keyword : keywords)
         if (!keyword.isEmpty())
