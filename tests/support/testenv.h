@@ -34,6 +34,8 @@ QString TempDir();            // a fresh folder for this test program
 void SetLocalNow(int year, int month, int day, int hour, int minute, int second = 0);
 // Switches the process's time zone (TZ) and re-reads it.
 void SetTimeZone(const char* tz);
+// The lines of the log at `path` without their time stamps.
+QStringList LogLines(const QString& path);
 // Rewrites kalvory3.ini with `content` and reloads the regional settings and preferences.
 void WriteSettings(const QByteArray& content);
 } // namespace TestEnv

@@ -531,18 +531,7 @@ protected:
         TestEnv::App().Preferences() = saved;
     }
 
-    QStringList LogLines() const {
-        QFile f(logPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QString text = QString::fromUtf8(f.readAll());
-        text.remove(QRegularExpression(
-            QStringLiteral("(?m)^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d : ")));
-        QStringList lines = text.split(u'\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
+    QStringList LogLines() const { return TestEnv::LogLines(logPath); }
 
     // A template with a chain key of its own and every field that a copy must carry.
     static CToDoItem Template(uint16_t kind, uint16_t word, CTimeStamp start, CTimeStamp end) {

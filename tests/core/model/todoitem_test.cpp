@@ -58,19 +58,7 @@ protected:
     }
     static CPreferences& prefs() { return TestEnv::App().Preferences(); }
 
-    // The log's lines without their time stamps.
-    QStringList LogLines() const {
-        QFile f(logPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QString text = QString::fromUtf8(f.readAll());
-        text.remove(QRegularExpression(
-            QStringLiteral("(?m)^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d : ")));
-        QStringList lines = text.split(u'\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
+    QStringList LogLines() const { return TestEnv::LogLines(logPath); }
 
     static CToDoItem Appointment(CTimeStamp day, CTimeInterval time) {
         CToDoItem item;

@@ -284,19 +284,7 @@ protected:
         driver.OnTimer(CTickDriver::kTimerId);
     }
 
-    // The log's lines without their time stamps.
-    QStringList LogLines() const {
-        QFile f(logPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QString text = QString::fromUtf8(f.readAll());
-        text.remove(QRegularExpression(
-            QStringLiteral("(?m)^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d : ")));
-        QStringList lines = text.split(u'\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
+    QStringList LogLines() const { return TestEnv::LogLines(logPath); }
     int CountLog(const QString& line) const { return int(LogLines().count(line)); }
     static QString Line(const char* format, const CToDoItem& item) {
         return QString::fromUtf8(format)
