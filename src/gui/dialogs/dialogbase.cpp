@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 const char kControlIdProperty[] = "kalvoryControlId";
@@ -99,6 +101,22 @@ bool ControlHelp(const QWidget* control) {
     }
 }
 
+namespace {
+
+// F1 alone: help on the control that has the focus, else `onHelp` for the whole window.
+// Answers whether the key was F1.
+bool HandleF1Key(QWidget* window, QKeyEvent* event, const std::function<void()>& onHelp) {
+    if (event->key() != Qt::Key_F1 || event->modifiers() != Qt::NoModifier)
+        return false;
+    if (QWidget* control = ControlOf(window->focusWidget(), window))
+        ControlHelp(control);
+    else
+        onHelp();
+    return true;
+}
+
+} // namespace
+
 // ---- CDialogBase ----
 
 CDialogBase::CDialogBase(unsigned templateId, QWidget* parent)
@@ -125,15 +143,8 @@ bool CDialogBase::event(QEvent* event) {
 }
 
 void CDialogBase::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        QWidget* control = ControlOf(focusWidget(), this);
-        if (control)
-            ControlHelp(control);
-        else
-            OnHelp();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleF1Key(this, event, [this] { OnHelp(); }))
+        QDialog::keyPressEvent(event);
 }
 
 void CDialogBase::AddHelpButton(QAbstractButton* button, int id) {
@@ -195,13 +206,6 @@ bool CPropertySheetBase::event(QEvent* event) {
 }
 
 void CPropertySheetBase::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        QWidget* control = ControlOf(focusWidget(), this);
-        if (control)
-            ControlHelp(control);
-        else
-            OnHelp();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleF1Key(this, event, [this] { OnHelp(); }))
+        QDialog::keyPressEvent(event);
 }
