@@ -137,9 +137,7 @@ int CToDoView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeSta
                         CToDoItem* selectItem) {
     m_filling = true;
     int inserted = 0;
-    try {
-        WaitCursor wait;
-        setUpdatesEnabled(false);
+    RunLongOperation([&] {
 
         // The days expanded now, to expand them again after the rebuild.
         m_ExpandedDays.clear();
@@ -272,14 +270,7 @@ int CToDoView::FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeSta
             selectionModel()->setCurrentIndex(select, QItemSelectionModel::ClearAndSelect);
             scrollTo(select);
         }
-        setUpdatesEnabled(true);
-        viewport()->update();
-    } catch (const CArchiveException&) {
-        setUpdatesEnabled(true);
-    } catch (...) {
-        setUpdatesEnabled(true);
-        WriteLog("Unexpected exception thrown\n");
-    }
+    });
     m_filling = false;
     emit TreeFilled();
     return inserted;
@@ -336,9 +327,7 @@ void CToDoView::ExpandAll() { SetAllExpanded(true); }
 void CToDoView::CollapseAll() { SetAllExpanded(false); }
 
 void CToDoView::SetAllExpanded(bool expand) {
-    try {
-        WaitCursor wait;
-        setUpdatesEnabled(false);
+    RunLongOperation([&] {
         if (expand)
             expandAll();
         else
@@ -350,12 +339,20 @@ void CToDoView::SetAllExpanded(bool expand) {
                 m_model->SetPicture(row, expand ? 2 : 1);
         if (expand)
             scrollTo(currentIndex());
-        setUpdatesEnabled(true);
-        viewport()->update();
+    });
+}
+
+void CToDoView::RunLongOperation(const std::function<void()>& operation) {
+    // An error ends the operation where it stands: the archive's own errors are dropped, any
+    // other is logged. Drawing resumes and the cursor comes back either way.
+    WaitCursor wait;
+    setUpdatesEnabled(false);
+    try {
+        operation();
     } catch (const CArchiveException&) {
-        setUpdatesEnabled(true);
     } catch (...) {
-        setUpdatesEnabled(true);
         WriteLog("Unexpected exception thrown\n");
     }
+    setUpdatesEnabled(true);
+    viewport()->update();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // moc cannot read the C++20 standard headers behind the core's time values.
 #ifndef Q_MOC_RUN
 #include "document/listview.h"
@@ -58,6 +60,7 @@ signals:
 
 private:
     void SetAllExpanded(bool expand);
+    void RunLongOperation(const std::function<void()>& operation);
     void SetupTree();
     void OnCurrentChanged(const QModelIndex& current);
     void OnExpanded(const QModelIndex& index, bool expanded);
