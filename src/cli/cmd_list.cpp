@@ -15,8 +15,6 @@
 #include <QJsonDocument>
 
 #include <cstdio>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -172,44 +170,13 @@ int RunWrite(const QStringList& args) {
 
 namespace {
 
-// The log's time stamp of every line written while the clock stands still, as the log writes it.
-QByteArray LogStampPrefix() {
-    const CTimeStamp now = CTimeStamp::Now();
-    const CIntlSettings& intl = TheApp().Intl();
-    return (intl.FormatShortDate(now) + u' ' +
-            intl.FormatTimeHMS(now.GetHour(), now.GetMinute(), now.GetSecond(), true) +
-            QStringLiteral(" : "))
-        .toUtf8();
-}
-
-// Runs `write` with the log going into memory, and answers what it wrote without the time
-// stamps at the beginnings of its lines. The log is opened again for appending afterwards.
+// Runs `write` with the log going into memory, and answers what it wrote, without time stamps.
 QByteArray CaptureLog(const std::function<void()>& write) {
-    const int fd = ::memfd_create("kalvory-cli-log", MFD_CLOEXEC);
-    if (fd < 0)
-        return QByteArray();
     QByteArray captured;
-    if (TheApp().Log().Open(QStringLiteral("/proc/self/fd/%1").arg(fd), false)) {
-        write();
-        TheApp().Log().Close();
-        QFile file;
-        if (::lseek(fd, 0, SEEK_SET) == 0 && file.open(fd, QIODevice::ReadOnly))
-            captured = file.readAll();
-    }
-    ::close(fd);
-    OpenLog(true);
-
-    const QByteArray stamp = LogStampPrefix();
-    QByteArray out;
-    out.reserve(captured.size());
-    for (qsizetype pos = 0; pos < captured.size();) {
-        qsizetype end = captured.indexOf('\n', pos);
-        end = end < 0 ? captured.size() : end + 1;
-        const QByteArrayView line(captured.constData() + pos, end - pos);
-        out.append(line.startsWith(stamp) ? line.sliced(stamp.size()) : line);
-        pos = end;
-    }
-    return out;
+    TheApp().Log().SetCapture(&captured);
+    write();
+    TheApp().Log().SetCapture(nullptr);
+    return captured;
 }
 
 } // namespace

@@ -56,11 +56,15 @@ QByteArray TimeStampText() {
 } // namespace
 
 int CDiagnosticLog::WriteV(const char* format, va_list args) {
-    if (!m_file)
+    if (!m_file && !m_capture)
         return 0;
     const std::string text = Format(format, args);
     if (text.empty())
         return 0;
+    if (m_capture) {
+        m_capture->append(text.data(), static_cast<qsizetype>(text.size()));
+        return static_cast<int>(text.size());
+    }
     if (m_atLineStart) {
         const QByteArray stamp = TimeStampText();
         std::fwrite(stamp.constData(), 1, static_cast<size_t>(stamp.size()), m_file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdarg>
@@ -24,9 +25,14 @@ public:
     // 0 when nothing was written (log closed or empty text).
     int WriteV(const char* format, va_list args);
 
+    // While capturing, every piece goes to `into` instead, without time stamps (for a tool that
+    // prints what the program would log). Null ends the capture.
+    void SetCapture(QByteArray* into) { m_capture = into; }
+
 private:
     std::FILE* m_file = nullptr;
     bool m_atLineStart = true;
+    QByteArray* m_capture = nullptr;
 };
 
 // The application's log (no-ops without an application object).

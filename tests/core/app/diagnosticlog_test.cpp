@@ -59,6 +59,18 @@ TEST_F(DiagnosticLogTest, OpenWithoutAppendStartsAfreshAndAppendKeepsTheOldRun) 
     EXPECT_TRUE(ReadAll(path).contains("third run"));
 }
 
+TEST_F(DiagnosticLogTest, ACaptureTakesThePiecesWithoutStampsAndTheFileGetsNone) {
+    QByteArray captured;
+    log().SetCapture(&captured);
+    WriteLog("(%ld) %s\n", 7L, "dumped");
+    CloseLog();
+    WriteLog("also while closed\n");
+    log().SetCapture(nullptr);
+    EXPECT_EQ(captured, QByteArray("(7) dumped\nalso while closed\n"));
+    EXPECT_EQ(ReadAll(path), QByteArray());
+    EXPECT_EQ(WriteLog("after the capture\n"), 0);
+}
+
 TEST_F(DiagnosticLogTest, ClosedOrUnopenableLogWritesNothing) {
     CloseLog();
     EXPECT_EQ(WriteLog("after close\n"), 0);
