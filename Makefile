@@ -34,7 +34,7 @@ deps:
 	if [ -n "$$missing" ]; then \
 	    echo "Installing:" $$missing; \
 	    export DEBIAN_FRONTEND=noninteractive; \
-	    $(SUDO) apt-get update -q && $(SUDO) apt-get install -y -q $$missing; \
+	    $(SUDO) apt-get -o DPkg::Lock::Timeout=600 update -q && $(SUDO) apt-get -o DPkg::Lock::Timeout=600 install -y -q $$missing; \
 	else echo "All build packages are installed."; fi
 
 configure: deps
