@@ -40,8 +40,16 @@ void Init() {
     if (!std::getenv("TZ"))
         setenv("TZ", "Europe/Berlin", 1);
     tzset();
+    ResetApp();
+}
+
+void ResetApp() {
+    g_app.reset();
+    const QString settings = g_dir->path() + QStringLiteral("/config/kalvory/kalvory3.ini");
+    QFile::remove(settings);
     g_ui = std::make_unique<CRecordingUserInterface>();
-    g_app = std::make_unique<CToDoApp>(g_dir->path() + QStringLiteral("/config/kalvory/kalvory3.ini"));
+    g_app = std::make_unique<CToDoApp>(settings);
+    QFile::remove(g_app->m_strKeywordFile);
     g_app->SetUserInterface(g_ui.get());
     g_app->Intl().Load(g_app->Settings());
     g_app->Preferences().Load(g_app->Settings());
@@ -54,9 +62,15 @@ void Shutdown() {
     g_dir.reset();
 }
 
-CToDoApp& App() { return *g_app; }
-CRecordingUserInterface& UI() { return *g_ui; }
-QString TempDir() { return g_dir->path(); }
+CToDoApp& App() {
+    return *g_app;
+}
+CRecordingUserInterface& UI() {
+    return *g_ui;
+}
+QString TempDir() {
+    return g_dir->path();
+}
 
 void SetLocalNow(int year, int month, int day, int hour, int minute, int second) {
     CClock::SetFixed(CTimeStamp(year, month, day, hour, minute, second).GetTime());
@@ -73,7 +87,8 @@ QStringList LogLines(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QString text = QString::fromUtf8(f.readAll());
-    text.remove(QRegularExpression(QStringLiteral("(?m)^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d : ")));
+    text.remove(
+        QRegularExpression(QStringLiteral("(?m)^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d : ")));
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

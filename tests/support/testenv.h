@@ -29,13 +29,16 @@ public:
 namespace TestEnv {
 CToDoApp& App();
 CRecordingUserInterface& UI();
-QString TempDir();            // a fresh folder for this test program
+QString TempDir(); // a fresh folder for this test program
 // Fixes the clock at the local time given (seconds since the epoch through mktime).
 void SetLocalNow(int year, int month, int day, int hour, int minute, int second = 0);
 // Switches the process's time zone (TZ) and re-reads it.
 void SetTimeZone(const char* tz);
 // The lines of the log at `path` without their time stamps.
 QStringList LogLines(const QString& path);
+// A fresh application object and user interface (no flags, open lists, queued pages or
+// recorded messages), an empty settings and keyword file, and the clock at its first moment.
+void ResetApp();
 // Rewrites kalvory3.ini with `content` and reloads the regional settings and preferences.
 void WriteSettings(const QByteArray& content);
 } // namespace TestEnv

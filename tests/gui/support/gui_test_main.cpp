@@ -18,6 +18,13 @@ void Init();
 void Shutdown();
 } // namespace TestEnv
 
+namespace {
+// Every test starts from a clean application state, whatever the tests before it left behind.
+class CleanApplicationState : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { TestEnv::ResetApp(); }
+};
+} // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -41,6 +48,7 @@ int main(int argc, char** argv) {
         GuiTest::OpenedUrls().push_back(url);
         return 33;
     });
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CleanApplicationState);
     const int result = RUN_ALL_TESTS();
     TestEnv::Shutdown();
     return result;
