@@ -70,7 +70,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(&m_timer, &QTimer::timeout, this, &CMainFrame::OnTimer);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The list windows close after this object is gone; their activation must not reach it.
+    if (m_mdi)
+        disconnect(m_mdi, nullptr, this, nullptr);
+}
 
 bool CMainFrame::Create() {
     m_mdi = new QMdiArea(this);
@@ -93,6 +97,7 @@ bool CMainFrame::Create() {
         WriteLog("Failed to create tray icon\n");
         return false;
     }
+    ConnectCommands();
     RestoreToolbarState();
     RestorePlacement();
     LoadRecentFiles();
@@ -123,7 +128,6 @@ QAction* CMainFrame::AddCommand(int id, const QString& text, const QKeySequence&
     }
     action->setData(id);
     action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [this, id] { Dispatch(id); });
     addAction(action); // shortcuts work while the menu of the moment does not hold the entry
     m_commands[id] = action;
     return action;
@@ -363,14 +367,14 @@ bool CMainFrame::SetupTray() {
     m_trayMenu->setDefaultAction(restore);
     m_trayMenu->addSeparator();
     QAction* calendar = m_trayMenu->addAction(tr("&Calendar..."));
-    connect(calendar, &QAction::triggered, this, [this] { Dispatch(ID_CALENDAR); });
+    connect(calendar, &QAction::triggered, Command(ID_CALENDAR), &QAction::trigger);
     connect(m_trayMenu, &QMenu::aboutToShow, this,
             [this, calendar] { calendar->setEnabled(Command(ID_CALENDAR)->isEnabled()); });
     connect(m_trayMenu->addAction(tr("&About Kalvory...")), &QAction::triggered, this,
             &CMainFrame::OnAbout);
     m_trayMenu->addSeparator();
-    connect(m_trayMenu->addAction(tr("E&xit")), &QAction::triggered, this,
-            [this] { Dispatch(ID_APP_EXIT); });
+    connect(m_trayMenu->addAction(tr("E&xit")), &QAction::triggered, Command(ID_APP_EXIT),
+            &QAction::trigger);
     m_tray.SetContextMenu(m_trayMenu);
     connect(&m_tray, &CTrayNotifyIcon::LeftClicked, this, [this] {
         if (m_inTray || isMinimized())
@@ -693,131 +697,112 @@ void CMainFrame::TileWindows(bool horizontally) {
     }
 }
 
-void CMainFrame::Dispatch(int id) {
-    CToDoChildFrame* frame = ActiveFrame();
-    CToDoDoc* doc = frame ? frame->Document() : nullptr;
-    switch (id) {
-    case ID_FILE_NEW:
-        NewDocument();
-        break;
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        break;
-    case ID_FILE_CLOSE:
-        if (frame)
-            frame->close();
-        break;
-    case ID_FILE_SAVE:
-        if (doc)
-            doc->OnFileSave();
-        break;
-    case ID_FILE_SAVE_AS:
-        if (doc)
-            doc->DoSave(QString());
-        break;
-    case ID_APP_EXIT:
-        close();
-        break;
-    case ID_VIEW_EXPAND_ALL:
-        if (frame)
-            frame->View()->ExpandAll();
-        break;
-    case ID_VIEW_COLLAPSE_ALL:
-        if (frame)
-            frame->View()->CollapseAll();
-        break;
-    case ID_FILTERED_LIST:
-        if (doc)
-            doc->OnFilteredList();
-        break;
-    case ID_NEW_TODO:
-    case ID_NEW_APPOINTMENT:
-    case ID_NEW_APPLICATION:
-    case ID_NEW_REMINDER:
-    case ID_EDIT_ITEM:
-    case ID_DONE:
-    case ID_DELETE:
-    case ID_CALENDAR:
-    case ID_VIEW_FONT:
-    case ID_PURGE_NOW:
-        if (doc)
-            RunCommand(*doc, static_cast<unsigned>(id));
-        break;
-    case ID_EDIT_COPY:
-    case ID_EDIT_CUT:
-        if (CanCopy(doc)) {
-            ItemClipboard::Copy(*doc->GetCurrentItem(), *doc);
-            if (id == ID_EDIT_CUT)
-                DeleteSelectedItem(*doc, nullptr, false, true);
-        }
-        break;
-    case ID_EDIT_PASTE:
-        if (doc)
-            ItemClipboard::Paste(*doc);
-        break;
-    case ID_DATABASE_DUMP:
-        if (doc)
-            doc->OnDatabaseDump();
-        break;
-    case ID_VIEW_TOOLBAR:
-        m_mainBar->setVisible(m_mainBar->isHidden());
-        Command(ID_VIEW_TOOLBAR)->setChecked(!m_mainBar->isHidden());
-        break;
-    case ID_VIEW_ITEM_TOOLBAR:
-        m_itemBar->setVisible(m_itemBar->isHidden());
-        Command(ID_VIEW_ITEM_TOOLBAR)->setChecked(!m_itemBar->isHidden());
-        break;
-    case ID_VIEW_STATUS_BAR:
-        statusBar()->setVisible(statusBar()->isHidden());
-        Command(ID_VIEW_STATUS_BAR)->setChecked(!statusBar()->isHidden());
-        break;
-    case ID_WINDOW_TILE_HORZ:
-        TileWindows(true);
-        break;
-    case ID_WINDOW_TILE_VERT:
-        TileWindows(false);
-        break;
-    case ID_WINDOW_CASCADE:
-        m_mdi->cascadeSubWindows();
-        break;
-    case ID_WINDOW_ARRANGE:
-        m_mdi->tileSubWindows();
-        break;
-    case ID_HELP_INDEX:
-        Help::ShowContents();
-        break;
-    case ID_HELP_SEARCH:
-        Help::ShowSearch();
-        break;
-    case ID_CONTEXT_HELP:
-        QWhatsThis::enterWhatsThisMode();
-        break;
-    case ID_HELP:
-        Help::ShowTopic(frame ? Help::kDialogBase + 3 : Help::kDialogBase + 2, this);
-        break;
-    case ID_APP_ABOUT:
-        OnAbout();
-        break;
-    case ID_RESTORE:
-        OnRestore();
-        break;
-    default:
-        if (id >= ID_FILE_MRU_FIRST && id < ID_FILE_MRU_FIRST + kRecentCount) {
-            const int i = id - ID_FILE_MRU_FIRST;
-            if (i < m_recent.size()) {
-                const QString path = m_recent[i];
-                if (CToDoDoc::CanOpenForReading(path))
-                    OpenDocumentFile(path);
-                else {
-                    m_recent.removeAt(i);
-                    SaveRecentFiles();
-                    UpdateRecentMenu();
-                }
-            }
-        }
-        break;
+void CMainFrame::OnCommand(int id, std::function<void()> handler) {
+    connect(Command(id), &QAction::triggered, this, [this, handler = std::move(handler)] {
+        handler();
+        UpdateCommandStates();
+    });
+}
+
+void CMainFrame::OnListCommand(int id, std::function<void(CToDoDoc&)> handler) {
+    OnCommand(id, [this, handler = std::move(handler)] {
+        if (CToDoDoc* doc = ActiveDocument())
+            handler(*doc);
+    });
+}
+
+void CMainFrame::OnFrameCommand(int id, std::function<void(CToDoChildFrame&)> handler) {
+    OnCommand(id, [this, handler = std::move(handler)] {
+        if (CToDoChildFrame* frame = ActiveFrame())
+            handler(*frame);
+    });
+}
+
+void CMainFrame::ConnectFileCommands() {
+    OnCommand(ID_FILE_NEW, [this] { NewDocument(); });
+    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnFrameCommand(ID_FILE_CLOSE, [](CToDoChildFrame& frame) { frame.close(); });
+    OnListCommand(ID_FILE_SAVE, [](CToDoDoc& doc) { doc.OnFileSave(); });
+    OnListCommand(ID_FILE_SAVE_AS, [](CToDoDoc& doc) { doc.DoSave(QString()); });
+    OnCommand(ID_APP_EXIT, [this] { close(); });
+    for (int i = 0; i < kRecentCount; ++i)
+        OnCommand(ID_FILE_MRU_FIRST + i, [this, i] { OpenRecentFile(i); });
+}
+
+void CMainFrame::ConnectEditCommands() {
+    const auto copy = [](CToDoDoc& doc, bool cut) {
+        if (!CanCopy(&doc))
+            return;
+        ItemClipboard::Copy(*doc.GetCurrentItem(), doc);
+        if (cut)
+            DeleteSelectedItem(doc, nullptr, false, true);
+    };
+    OnListCommand(ID_EDIT_COPY, [copy](CToDoDoc& doc) { copy(doc, false); });
+    OnListCommand(ID_EDIT_CUT, [copy](CToDoDoc& doc) { copy(doc, true); });
+    OnListCommand(ID_EDIT_PASTE, [](CToDoDoc& doc) { ItemClipboard::Paste(doc); });
+}
+
+void CMainFrame::ConnectListCommands() {
+    for (int id : {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER,
+                   ID_EDIT_ITEM, ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW})
+        OnListCommand(id, [id](CToDoDoc& doc) { RunCommand(doc, static_cast<unsigned>(id)); });
+    OnFrameCommand(ID_VIEW_EXPAND_ALL, [](CToDoChildFrame& frame) { frame.View()->ExpandAll(); });
+    OnFrameCommand(ID_VIEW_COLLAPSE_ALL,
+                   [](CToDoChildFrame& frame) { frame.View()->CollapseAll(); });
+    OnListCommand(ID_FILTERED_LIST, [](CToDoDoc& doc) { doc.OnFilteredList(); });
+    OnListCommand(ID_DATABASE_DUMP, [](CToDoDoc& doc) { doc.OnDatabaseDump(); });
+}
+
+void CMainFrame::ConnectBarCommands() {
+    const auto toggle = [this](int id, QWidget* bar) {
+        OnCommand(id, [this, id, bar] {
+            bar->setVisible(bar->isHidden());
+            Command(id)->setChecked(!bar->isHidden());
+        });
+    };
+    toggle(ID_VIEW_TOOLBAR, m_mainBar);
+    toggle(ID_VIEW_ITEM_TOOLBAR, m_itemBar);
+    toggle(ID_VIEW_STATUS_BAR, statusBar());
+}
+
+void CMainFrame::ConnectWindowCommands() {
+    OnCommand(ID_WINDOW_TILE_HORZ, [this] { TileWindows(true); });
+    OnCommand(ID_WINDOW_TILE_VERT, [this] { TileWindows(false); });
+    OnCommand(ID_WINDOW_CASCADE, [this] { m_mdi->cascadeSubWindows(); });
+    OnCommand(ID_WINDOW_ARRANGE, [this] { m_mdi->tileSubWindows(); });
+}
+
+void CMainFrame::ConnectHelpCommands() {
+    OnCommand(ID_HELP_INDEX, [] { Help::ShowContents(); });
+    OnCommand(ID_HELP_SEARCH, [] { Help::ShowSearch(); });
+    OnCommand(ID_CONTEXT_HELP, [] { QWhatsThis::enterWhatsThisMode(); });
+    OnCommand(ID_HELP, [this] {
+        Help::ShowTopic(ActiveFrame() ? Help::kDialogBase + 3 : Help::kDialogBase + 2, this);
+    });
+    OnCommand(ID_APP_ABOUT, [this] { OnAbout(); });
+    OnCommand(ID_RESTORE, [this] { OnRestore(); });
+}
+
+void CMainFrame::ConnectCommands() {
+    ConnectFileCommands();
+    ConnectEditCommands();
+    ConnectListCommands();
+    ConnectBarCommands();
+    ConnectWindowCommands();
+    ConnectHelpCommands();
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+    if (index >= m_recent.size())
+        return;
+    const QString path = m_recent[index];
+    if (CToDoDoc::CanOpenForReading(path)) {
+        OpenDocumentFile(path);
+        return;
     }
-    UpdateCommandStates();
+    m_recent.removeAt(index);
+    SaveRecentFiles();
+    UpdateRecentMenu();
 }
 
 // ---- Timer, clock and tray ----

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -112,7 +113,19 @@ private:
     CToDoChildFrame* AddFrame(CToDoChildFrame* frame);
     QAction* AddCommand(int id, const QString& text, const QKeySequence& key = QKeySequence(),
                         const QString& tip = QString());
-    void Dispatch(int id);
+    // One connection per command: the handler runs, then the command states are updated.
+    void OnCommand(int id, std::function<void()> handler);
+    // The handler runs only while a list (a list window) is active.
+    void OnListCommand(int id, std::function<void(CToDoDoc&)> handler);
+    void OnFrameCommand(int id, std::function<void(CToDoChildFrame&)> handler);
+    void ConnectCommands();
+    void ConnectFileCommands();
+    void ConnectEditCommands();
+    void ConnectListCommands();
+    void ConnectBarCommands();
+    void ConnectWindowCommands();
+    void ConnectHelpCommands();
+    void OpenRecentFile(int index);
 
     QMdiArea* m_mdi = nullptr;
     QToolBar* m_mainBar = nullptr;
