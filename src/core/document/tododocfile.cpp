@@ -1,0 +1,358 @@
+// The list document's file: opening, reading, saving and recording it for the next start.
+#include "document/tododoc.h"
+
+#include "app/diagnosticlog.h"
+#include "app/todoapp.h"
+#include "app/userinterface.h"
+#include "document/archive.h"
+#include "document/compoundfile.h"
+#include "document/export.h"
+#include "document/listview.h"
+#include "resources/stringtable.h"
+#include "schedule/purge.h"
+#include "schedule/scheduler.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+enum : unsigned {
+    IDS_HEADER_STREAM = 35103,
+    IDS_INCOMPATIBLE_BUILD = 35104,
+    IDS_FAILED_TO_OPEN = 61697,
+    IDS_FAILED_TO_SAVE = 61698,
+    IDS_FILE_NOT_FOUND = 61729,
+    IDS_DISK_FULL = 61730,
+    IDS_READ_ACCESS = 61731,
+    IDS_WRITE_ACCESS = 61732,
+    IDS_LAST_OPEN_FILES = 32769,
+};
+
+QString FileNameOf(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? QStringLiteral("File") : name;
+}
+
+} // namespace
+
+bool CToDoDoc::CanOpenForReading(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ReportFileException(path, CFileError::FromErrno(errno), false, IDS_FAILED_TO_OPEN);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+void CToDoDoc::ReportFileException(const QString& path, const CFileError& error, bool writing,
+                                   unsigned defaultId) {
+    unsigned id = defaultId;
+    switch (error.cause) {
+    case CFileError::fileNotFound:
+    case CFileError::badPath:
+        id = IDS_FILE_NOT_FOUND;
+        break;
+    case CFileError::diskFull:
+        id = IDS_DISK_FULL;
+        break;
+    case CFileError::accessDenied:
+    case CFileError::sharingViolation:
+    case CFileError::lockViolation:
+        id = writing ? IDS_WRITE_ACCESS : IDS_READ_ACCESS;
+        break;
+    default:
+        break;
+    }
+    // The texts for a cause name the file; the system's own texts do not, so they go to the log.
+    QString text = LoadString(id);
+    text.replace(QStringLiteral("%1"), path);
+    text.truncate(255);
+    WriteLog("ReportFileException: %s error '%s' for %s\n", writing ? "Write" : "Read",
+             qUtf8Printable(error.description.isEmpty() ? text : error.description),
+             qUtf8Printable(path));
+    ShowMessage(text, MB_ICONEXCLAMATION);
+}
+
+QByteArray CToDoDoc::EncodeCurrentContents() const {
+    std::vector<const CToDoItem*> items;
+    items.reserve(m_Items.size());
+    for (const auto& item : m_Items)
+        items.push_back(item.get());
+    return EncodeContents(m_Font, m_UserFilter, items);
+}
+
+QByteArray CToDoDoc::BuildFile(const QByteArray& contents) const {
+    CListHeader header = m_Header;
+    header.SetAppVersion(CToDoApp::VersionText());
+    header.m_wDocVersion = kNewestDocVersion;
+    CCompoundFileStreams streams{EncodeHeader(header), contents};
+    QByteArray file;
+    QString error;
+    if (!WriteCompoundFile(streams, file, &error))
+        WriteLog("Cannot build the list file: %s\n", qUtf8Printable(error));
+    return file;
+}
+
+bool CToDoDoc::ReadFile(const QString& path, CFileError& fileError, QString& reason) {
+    QByteArray bytes;
+    if (!m_Storage.Open(path, bytes, fileError)) {
+        reason = fileError.description;
+        return false;
+    }
+    m_fReadOnly = m_Storage.IsReadOnly();
+
+    CCompoundFileStreams streams;
+    const CompoundReadResult result = ReadCompoundFile(bytes, streams, &reason);
+    if (result != CompoundReadResult::ok && result != CompoundReadResult::missingContents)
+        return false;
+
+    CListHeader header;
+    switch (DecodeHeader(streams.header, header)) {
+    case HeaderResult::badVersion: {
+        QString text = LoadString(IDS_INCOMPATIBLE_BUILD);
+        text.replace(QStringLiteral("%1"), FileNameOf(path));
+        text.replace(QStringLiteral("%2"), QString::fromLatin1(header.AppVersionText()));
+        ShowMessage(text, MB_ICONEXCLAMATION);
+        reason = QStringLiteral("incompatible document version %1").arg(header.m_wDocVersion);
+        return false;
+    }
+    case HeaderResult::damaged:
+        reason = QStringLiteral("invalid header");
+        return false;
+    case HeaderResult::ok:
+        break;
+    }
+    m_Header = header;
+    WriteLog("ReadHeader: appVersion = %s, docVersion = %lu, enFileType = %u\n",
+             header.AppVersionText().constData(), static_cast<unsigned long>(header.m_wDocVersion),
+             0u);
+
+    if (result == CompoundReadResult::missingContents && m_fReadOnly) {
+        reason = QStringLiteral("no contents stream, and the file is read-only");
+        return false;
+    }
+    try {
+        CListContents contents;
+        CViewFilter filter;
+        DecodeContents(streams.contents, header.m_wDocVersion, contents, filter);
+        m_Font = contents.font;
+        if (m_pView)
+            m_pView->SetTreeFont(&m_Font);
+        if (contents.hasFilter) {
+            m_UserFilter.Reset();
+            m_UserFilter.CopyFrom(filter);
+        }
+        for (auto& item : contents.items)
+            AppendStoredItem(std::move(item));
+    } catch (const CArchiveException& e) {
+        reason = QString::fromLatin1(e.what());
+        return false;
+    }
+    m_SavedContents = streams.contents;
+    return true;
+}
+
+bool CToDoDoc::OnOpenDocument(const QString& path) {
+    WriteLog("Attempting to open '%s'\n", qUtf8Printable(path));
+    if (!CanOpenForReading(path))
+        return false;
+    DeleteContents();
+    m_Storage.Release();
+    m_fReadOnly = false;
+    m_Header = CListHeader();
+    m_Font = CListFont();
+    m_UserFilter.Reset();
+    SetModifiedFlag();
+
+    CFileError fileError;
+    QString reason;
+    const bool read = ReadFile(path, fileError, reason);
+    SetModifiedFlag(false);
+    if (!read) {
+        DeleteContents();
+        m_Storage.Release();
+        m_Header = CListHeader();
+        m_Font = CListFont();
+        m_UserFilter.Reset();
+        m_SavedContents.clear();
+        WriteLog("Failed to open '%s': %s\n", qUtf8Printable(path), qUtf8Printable(reason));
+        if (fileError.cause != CFileError::none)
+            ReportFileException(path, fileError, false, IDS_FAILED_TO_OPEN);
+        else
+            ShowMessageId(IDS_FAILED_TO_OPEN, MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (CToDoApp::Instance() && TheApp().m_bOpenReadOnly) {
+        m_fReadOnly = true;
+        m_fReadOnlyRequested = true;
+        m_Storage.Release(); // read-only on request: leave the file to others
+    }
+    AfterOpening(path, true);
+    return true;
+}
+
+bool CToDoDoc::Open(const QString& path) {
+    if (!OnOpenDocument(path))
+        return false;
+    SetPathName(path, true);
+    return true;
+}
+
+void CToDoDoc::AfterOpening(const QString& path, bool removeMarked) {
+    m_CurrentDay = Today();
+    QString title = QFileInfo(path).completeBaseName();
+    if (!title.isEmpty()) {
+        if (m_fReadOnly)
+            title += QStringLiteral(" (Read Only)");
+        m_strTitle = title;
+    }
+    for (size_t i = m_Items.size(); i-- > 0;)
+        if (m_Items[i]->IsPseudo() || (removeMarked && m_Items[i]->IsDeleted()))
+            TakeItemAt(static_cast<int>(i)).reset();
+
+    const int32_t currentDay = LocalDayKey(m_CurrentDay);
+    for (const auto& item : m_Items) {
+        if (item->GetNoonDate() > m_CurrentDay && LocalDayKey(item->GetNoonDate()) != currentDay)
+            break;
+        if (item->IsPendingOn(m_CurrentDay)) {
+            SetCurrentItem(item.get());
+            break;
+        }
+    }
+    SetModifiedFlag(m_Header.m_wDocVersion != kNewestDocVersion);
+    if (!m_fReadOnly)
+        Purge(*this, true);
+    ProcessTick(ID_TICK_NEWDAY, this);
+    RefreshView();
+}
+
+bool CToDoDoc::OnNewDocument() {
+    DeleteContents();
+    m_Storage.Release();
+    m_Header = CListHeader();
+    m_Font = CListFont();
+    m_UserFilter.Reset();
+    m_SavedContents.clear();
+    if (CToDoApp::Instance() && !TheApp().m_strNewListTitle.isEmpty()) {
+        m_strTitle = TheApp().m_strNewListTitle;
+        AfterOpening(TheApp().m_strNewListTitle, true);
+    }
+    SetModifiedFlag();
+    OnFileSave();
+    return !IsModified();
+}
+
+bool CToDoDoc::OnSaveDocument(const QString& path) {
+    if (m_nSaveType == 2 || m_nSaveType == 3) {
+        // An export: the list keeps its own file, name and modified state, so this answers false.
+        const int saveType = m_nSaveType;
+        m_nSaveType = 1;
+        ExportList(*this, path, saveType);
+        return false;
+    }
+    m_nSaveType = 1;
+    const QByteArray contents = EncodeCurrentContents();
+    const QByteArray file = BuildFile(contents);
+    CFileError error;
+    if (file.isEmpty() || !m_Storage.Write(path, file, error)) {
+        if (file.isEmpty())
+            error =
+                CFileError{CFileError::generic, QStringLiteral("cannot build the compound file")};
+        ReportFileException(path, error, true, IDS_FAILED_TO_SAVE);
+        return false;
+    }
+    m_Header.SetAppVersion(CToDoApp::VersionText());
+    m_Header.m_wDocVersion = kNewestDocVersion;
+    m_SavedContents = contents;
+    return true;
+}
+
+bool CToDoDoc::DoSave(const QString& path) {
+    QString target = path;
+    const bool writable =
+        !target.isEmpty() && (!QFileInfo::exists(target) || QFileInfo(target).isWritable());
+    if (!writable) {
+        target = m_strPathName;
+        if (!CToDoApp::Instance() || !TheApp().UserInterface().AskSaveAsPath(*this, target))
+            return false;
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    SetModifiedFlag(false);
+    SetPathName(target, true);
+    return true;
+}
+
+void CToDoDoc::OnFileSave() {
+    if (m_fSaving || m_fReadOnly)
+        return;
+    m_fSaving = true;
+    DoSave(m_strPathName);
+    m_fSaving = false;
+}
+
+bool CToDoDoc::SaveModified() {
+    if (!IsModified() || m_fReadOnly)
+        return true;
+    const QFileInfo info(m_strPathName);
+    const bool usable =
+        !m_strPathName.isEmpty() && info.exists() && info.isReadable() && info.isWritable();
+    return DoSave(usable ? m_strPathName : QString());
+}
+
+void CToDoDoc::OnCloseDocument() {
+    const QString path = m_strPathName;
+    const bool readOnlyRequested = m_fReadOnlyRequested;
+    m_Storage.Release();
+    RecordForNextStart(path, readOnlyRequested);
+}
+
+void CToDoDoc::RecordForNextStart(const QString& path, bool readOnlyRequested) const {
+    CToDoApp* app = CToDoApp::Instance();
+    if (!app || !app->m_bRecordOpenLists || path.isEmpty())
+        return;
+    const QString section = LoadString(IDS_LAST_OPEN_FILES);
+    ++app->m_nLastOpenDoc;
+    if (path == app->m_strActiveDocPath)
+        app->Settings().WriteInt(section, QStringLiteral("ActiveNum"),
+                                 static_cast<int>(app->m_nLastOpenDoc));
+    app->Settings().WriteString(section, QStringLiteral("Doc%1").arg(app->m_nLastOpenDoc),
+                                readOnlyRequested ? path + QStringLiteral("{RO}") : path);
+}
+
+void CToDoDoc::SetPathName(const QString& path, bool addToRecentList) {
+    if (!path.isEmpty())
+        m_strPathName = path;
+    if (m_strPathName.isEmpty())
+        return;
+    UpdateTitle();
+    if (addToRecentList && CToDoApp::Instance())
+        TheApp().UserInterface().AddToRecentFileList(m_strPathName);
+}
+
+bool CToDoDoc::WriteHeader() {
+    if (m_strPathName.isEmpty() || m_fReadOnly || m_SavedContents.isNull())
+        return false;
+    CFileError error;
+    if (!m_Storage.Write(m_strPathName, BuildFile(m_SavedContents), error))
+        return false;
+    m_Header.SetAppVersion(CToDoApp::VersionText());
+    m_Header.m_wDocVersion = kNewestDocVersion;
+    return true;
+}
+
+bool CToDoDoc::ReadOnlyWarned() {
+    if (!m_fReadOnly)
+        return false;
+    if (m_fReadOnlyWarned)
+        return true;
+    m_fReadOnlyWarned = true;
+    return false;
+}
