@@ -17,14 +17,15 @@ endif
 # Debian packages that building, running and testing need.
 DEB_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libgsf-1-dev libglib2.0-dev \
-	python3 python3-olefile tzdata locales xvfb xauth fonts-dejavu-core
+	python3 python3-olefile tzdata locales xvfb xauth fonts-dejavu-core \
+	desktop-file-utils appstream dpkg-dev file lintian
 
 # Only the fuzz targets need clang and its fuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -E)
 
-.PHONY: all deps configure build run test bench fuzz clean format
+.PHONY: all deps configure build run test bench fuzz clean format package package-check
 
 all: build
 
@@ -61,6 +62,21 @@ fuzz: CMAKE_FLAGS += -DKALVORY_BUILD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAK
 fuzz: BUILD_DIR := build/fuzz
 fuzz: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The Debian package kalvory_<version>_<arch>.deb in build/package/package, built with
+# Debian's hardening flags; package-check also runs lintian over it (errors fail).
+package: deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALVORY_BUILD_TESTS=OFF
+	cmake --build build/package -j $(JOBS)
+	rm -f build/package/package/*.deb
+	cd build/package && cpack -G DEB
+
+package-check: package
+	lintian --fail-on error build/package/package/kalvory_*.deb
 
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
