@@ -1,6 +1,7 @@
 // End-to-end tests of kalvory-cli: each test writes small lists (with the core's own writers, so
 // that the program's reading is checked against an independent source), runs the built program
 // in a fresh settings and log folder, and checks its output, its exit status and the files.
+#include "compoundedit.h"
 #include "document/archive.h"
 #include "document/compoundfile.h"
 #include "document/listfile.h"
@@ -257,6 +258,46 @@ TEST_F(CliTest, ShowGivesNoFilterForAFileBeforeFilterRecords) {
                   .toObject()[QStringLiteral("m_szDescription")]
                   .toString(),
               QStringLiteral("old list"));
+}
+
+// A list whose Contents stream is empty or missing is an empty list with the default font and
+// the reset user filter; show gives that filter as it gives that font.
+TEST_F(CliTest, AListWithoutContentsShowsTheDefaultFontAndTheResetFilter) {
+    const QByteArray empty = ListFile({});
+    CCompoundFileStreams streams;
+    ASSERT_EQ(ReadCompoundFile(empty, streams), CompoundReadResult::ok);
+    streams.contents.clear();
+    QByteArray emptyContents;
+    ASSERT_TRUE(WriteCompoundFile(streams, emptyContents));
+    WriteAll(Path(QStringLiteral("empty.td2")), emptyContents);
+    const QByteArray noContents = WithoutContentsStream(emptyContents);
+    ASSERT_FALSE(noContents.isEmpty());
+    WriteAll(Path(QStringLiteral("none.td2")), noContents);
+
+    const QJsonObject resetFilter{{QStringLiteral("m_fContentFilter"), 0},
+                                  {QStringLiteral("m_fEntireDatabase"), 0},
+                                  {QStringLiteral("m_fByKeywords"), 0},
+                                  {QStringLiteral("m_Keywords"), QJsonArray()},
+                                  {QStringLiteral("m_fByString"), 0},
+                                  {QStringLiteral("m_szString"), QString()},
+                                  {QStringLiteral("m_fDefaultRange"), 1},
+                                  {QStringLiteral("m_FromDate"), m_today.GetTime()},
+                                  {QStringLiteral("m_ToDate"), DayAt(6).GetTime()}};
+    for (const char* file : {"empty.td2", "none.td2"}) {
+        SCOPED_TRACE(file);
+        const QString path = Path(QString::fromLatin1(file));
+        const CRun r = Run({QStringLiteral("show"), QStringLiteral("--json"), path});
+        ASSERT_EQ(r.code, 0) << S(r.err);
+        const QJsonObject o = Json(r.out);
+        EXPECT_EQ(o[QStringLiteral("font")].toObject()[QStringLiteral("face")].toString(),
+                  QStringLiteral("MS Sans Serif"));
+        EXPECT_EQ(o[QStringLiteral("filter")].toObject(), resetFilter);
+        EXPECT_TRUE(o[QStringLiteral("items")].toArray().isEmpty());
+        for (const char* command : {"dump", "agenda"}) {
+            const CRun other = Run({QString::fromLatin1(command), path});
+            EXPECT_EQ(other.code, 0) << command << ": " << S(other.err);
+        }
+    }
 }
 
 TEST_F(CliTest, RefusedFilesExitOneWithTheReadersMessage) {

@@ -9,12 +9,20 @@
 
 #include <string>
 
+#include <unistd.h>
+
 CDiagnosticLog::~CDiagnosticLog() { Close(); }
 
 bool CDiagnosticLog::Open(const QString& path, bool append) {
     Close();
-    m_file = std::fopen(QFile::encodeName(path).constData(), append ? "a" : "w");
+    // Always opened for appending: another program (the command line beside the desktop
+    // program) may write to the same log meanwhile, and every piece must go after its lines.
+    m_file = std::fopen(QFile::encodeName(path).constData(), "a");
     m_atLineStart = true;
+    if (m_file && !append && ::ftruncate(::fileno(m_file), 0) != 0) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
     return m_file != nullptr;
 }
 

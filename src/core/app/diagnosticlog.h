@@ -15,8 +15,9 @@ public:
     CDiagnosticLog(const CDiagnosticLog&) = delete;
     CDiagnosticLog& operator=(const CDiagnosticLog&) = delete;
 
-    // Opens `path`: appending (created when missing) or cut to empty. Answers false and stays
-    // closed when the file cannot be opened; writing then does nothing.
+    // Opens `path` for appending (created when missing), cut to empty first unless `append`.
+    // Every piece goes to the end of the file, after what other writers put there meanwhile.
+    // Answers false and stays closed when the file cannot be opened; writing then does nothing.
     bool Open(const QString& path, bool append);
     void Close();
     bool IsOpen() const { return m_file != nullptr; }

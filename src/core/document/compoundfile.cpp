@@ -197,6 +197,17 @@ bool WriteStream(GsfOutfile* file, const char* name, const QByteArray& data, QSt
     return true;
 }
 
+// The answer for a stream that is not there. Without "Contents" the file is still a list (an
+// empty one), so the "Header" already read goes to the caller with empty contents.
+CompoundReadResult Missing(CompoundReadResult missing, CCompoundFileStreams&& streams,
+                           CCompoundFileStreams& out) {
+    if (missing == CompoundReadResult::missingContents) {
+        streams.contents.clear();
+        out = std::move(streams);
+    }
+    return missing;
+}
+
 } // namespace
 
 const char* CompoundReadResultName(CompoundReadResult result) {
@@ -283,12 +294,12 @@ CompoundReadResult ReadCompoundFile(const QByteArray& bytes, CCompoundFileStream
                 return CompoundReadResult::damaged;
             }
             SetError(error, QStringLiteral("the compound file has no \"%1\" stream").arg(name));
-            return wanted.missing;
+            return Missing(wanted.missing, std::move(streams), out);
         case FindResult::notStream:
             SetError(
                 error,
                 QStringLiteral("\"%1\" in the compound file is a storage, not a stream").arg(name));
-            return wanted.missing;
+            return Missing(wanted.missing, std::move(streams), out);
         case FindResult::unreadable:
             SetError(
                 error,

@@ -32,8 +32,9 @@ enum class CompoundReadResult {
 // a file that is otherwise sound: a stream absent from a truncated file, or from one whose
 // structure needed repair, makes the answer damaged. When both streams are missing the answer
 // is missingHeader; an entry of the name that is a storage counts as missing.
-// On ok `out` holds copies of both streams; on any other answer `out` is left as it was and
-// `error` (when given) gets a description for the log. No stream size beyond the size of
+// On ok `out` holds copies of both streams; on missingContents it holds the "Header" stream and
+// empty contents; on any other answer `out` is left as it was. Every answer but ok sets `error`
+// (when given) to a description for the log. No stream size beyond the size of
 // `bytes` is believed, so no buffer outgrows the input.
 CompoundReadResult ReadCompoundFile(const QByteArray& bytes, CCompoundFileStreams& out,
                                     QString* error = nullptr);

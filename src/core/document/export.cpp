@@ -130,15 +130,14 @@ QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount) {
         const CToDoItem& item = *list.GetItem(i);
         if (!IsExported(item))
             continue;
-        // An item of a kind the text forms do not know gives no text: it is left out too.
+        // An item of a kind the text forms do not know (only a foreign file holds one) gives an
+        // empty text: in the text file that leaves an empty line at its place.
         if (saveType == SAVE_TEXT) {
-            if (!item.GetText(piece))
-                continue;
+            item.GetText(piece);
             out += piece;
             out += QStringLiteral("\r\n");
         } else {
-            if (!item.GetDelimitedLine(piece))
-                continue;
+            item.GetDelimitedLine(piece);
             out += piece;
         }
         ++count;

@@ -165,8 +165,12 @@ QByteArray EncodeContents(const CListFont& font, const CViewFilter& filter, cons
 void DecodeContents(const QByteArray& bytes, uint16_t docVersion, CListContents& out, CViewFilter& filter) {
     out.items.clear();
     out.hasFilter = false;
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        out.font = CListFont();
+        filter.Reset();
+        out.hasFilter = true;
         return;
+    }
     CArchiveReader ar(bytes, docVersion);
     out.font = ReadFont(ar);
     if (docVersion >= kFilterDocVersion) {

@@ -48,12 +48,14 @@ QByteArray EncodeContents(const CListFont& font, const CViewFilter& filter, cons
 
 struct CListContents {
     CListFont font;
-    bool hasFilter = false; // files older than 20027 store none
+    bool hasFilter = false; // the list's user filter is in `filter`: files older than 20027
+                            // with contents store none
     std::vector<std::unique_ptr<CToDoItem>> items;
 };
 // Reads a stream written in the layout of `docVersion` into `out` (whose filter record the
 // caller supplies, read into `filter` when the version has one). Throws CArchiveException:
 // endOfFile for data that ends early, badClass for an unknown class name, badSchema for a wrong
 // schema, badIndex for a reference to nothing read so far (or to an item already in the list).
-// An empty stream reads as an empty list with the default font.
+// An empty stream reads as an empty list with the default font and a reset filter (hasFilter
+// set, whatever the version).
 void DecodeContents(const QByteArray& bytes, uint16_t docVersion, CListContents& out, CViewFilter& filter);

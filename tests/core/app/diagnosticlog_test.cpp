@@ -59,6 +59,32 @@ TEST_F(DiagnosticLogTest, OpenWithoutAppendStartsAfreshAndAppendKeepsTheOldRun) 
     EXPECT_TRUE(ReadAll(path).contains("third run"));
 }
 
+int WriteTo(CDiagnosticLog& log, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int written = log.WriteV(format, args);
+    va_end(args);
+    return written;
+}
+
+// The desktop program cuts the log at its start; the command line appends to it meanwhile.
+TEST_F(DiagnosticLogTest, EveryWriterAppendsAfterWhatOthersWroteMeanwhile) {
+    WriteLog("Kalvory () Log Opened\n");
+    CDiagnosticLog other;
+    ASSERT_TRUE(other.Open(path, true));
+    WriteTo(other, "Attempting to open '%s'\n", "a.td2");
+    WriteLog("ReadHeader: appVersion = 3.0, docVersion = 30003, enFileType = 0\n");
+    WriteTo(other, "Serialized %u entries\n", 2u);
+    WriteLog("Kalvory Log Closing\n");
+    EXPECT_EQ(TestEnv::LogLines(path),
+              (QStringList{QStringLiteral("Kalvory () Log Opened"),
+                           QStringLiteral("Attempting to open 'a.td2'"),
+                           QStringLiteral("ReadHeader: appVersion = 3.0, docVersion = 30003, "
+                                          "enFileType = 0"),
+                           QStringLiteral("Serialized 2 entries"),
+                           QStringLiteral("Kalvory Log Closing")}));
+}
+
 TEST_F(DiagnosticLogTest, ACaptureTakesThePiecesWithoutStampsAndTheFileGetsNone) {
     QByteArray captured;
     log().SetCapture(&captured);

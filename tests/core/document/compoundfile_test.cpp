@@ -328,6 +328,8 @@ struct RefusalCase {
     const char* name;
     std::function<QByteArray()> bytes;
     CompoundReadResult expected;
+    // For missingContents: the "Header" stream the read hands back (the file is an empty list).
+    QByteArray header = {};
 };
 
 // A file of ours, changed by `change` with the help of its layout.
@@ -385,7 +387,7 @@ std::vector<RefusalCase> RefusalCases() {
         {"last sector missing, small contents", Truncated(200, -512), R::damaged},
         {"half of the regular contents missing", Truncated(5000, 4096), R::damaged},
         {"no Contents stream", [] { return ReadFixture("compound_no_contents.td2"); },
-         R::missingContents},
+         R::missingContents, HeaderBytes("no contents")},
         {"no Header stream", [] { return ReadFixture("compound_no_header.td2"); },
          R::missingHeader},
         {"names differing by case only", [] { return ReadFixture("compound_case.td2"); },
@@ -397,7 +399,7 @@ std::vector<RefusalCase> RefusalCases() {
                  [](QByteArray& f, const Layout& l) {
                      f[l.Find(QStringLiteral("Contents"))->offset + 66] = 1;
                  }),
-         R::missingContents},
+         R::missingContents, kSmall.header},
         {"unreasonable sector shift",
          Damaged(kSmall, [](QByteArray& f, const Layout&) { f[0x1E] = 30; }), R::damaged},
         {"FAT sector count beyond the file",
@@ -470,7 +472,11 @@ TEST_F(CompoundFileTest, RefusesWhatIsNotACompleteListContainer) {
         EXPECT_EQ(result, c.expected)
             << "got " << CompoundReadResultName(result) << ": " << error.toStdString();
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(streams, before) << "a refused read changed its output";
+        if (c.expected == CompoundReadResult::missingContents)
+            EXPECT_EQ(streams, (CCompoundFileStreams{c.header, QByteArray()}))
+                << "a file without contents hands back its header and empty contents";
+        else
+            EXPECT_EQ(streams, before) << "a refused read changed its output";
         EXPECT_NE(ReadCompoundFile(bytes, streams), CompoundReadResult::ok)
             << "the answer depends on whether an error text is wanted";
     }
@@ -544,9 +550,12 @@ TEST_F(CompoundFileTest, ChangedBytesAreReadOrRefusedCleanly) {
                 CCompoundFileStreams streams;
                 QString error;
                 const CompoundReadResult result = ReadCompoundFile(changed, streams, &error);
-                if (result == CompoundReadResult::ok) {
+                if (result == CompoundReadResult::ok ||
+                    result == CompoundReadResult::missingContents) {
                     ASSERT_LE(streams.header.size() + streams.contents.size(), changed.size())
                         << "byte " << at << " set to " << int(uint8_t(value));
+                    if (result == CompoundReadResult::missingContents)
+                        ASSERT_TRUE(streams.contents.isEmpty());
                 } else {
                     ++refused;
                     ASSERT_FALSE(error.isEmpty())

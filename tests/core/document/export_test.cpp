@@ -131,6 +131,30 @@ TEST_F(ExportTest, TextFileHoldsEachExportedItemsTextAndAnEmptyLine) {
                                               "\r\n"));
 }
 
+// Only a foreign file holds an item of a kind outside the four; it has no text form.
+TEST_F(ExportTest, AnItemOfAForeignKindGivesAnEmptyLineInTheTextFile) {
+    CToDoDoc doc;
+    doc.AddItem(Item(ITEM_REMINDER, Noon(2026, 12, 18), QStringLiteral("Call")), false);
+    doc.AddItem(Item(7, Noon(2026, 12, 19), QStringLiteral("foreign")), false);
+    doc.AddItem(Item(ITEM_REMINDER, Noon(2026, 12, 20), QStringLiteral("Write")), false);
+    int count = -1;
+    EXPECT_EQ(BuildExport(doc, SAVE_TEXT, &count).toStdString(),
+              std::string("Reminder:  Call\r\n"
+                          "Friday, December 18, 2026\r\n"
+                          "\r\n"
+                          "\r\n"
+                          "Reminder:  Write\r\n"
+                          "Sunday, December 20, 2026\r\n"
+                          "\r\n"));
+    EXPECT_EQ(count, 3);
+
+    CToDoDoc alone;
+    alone.AddItem(Item(7, Noon(2026, 12, 19), QStringLiteral("foreign")), false);
+    const QString path = Path("foreign.txt");
+    EXPECT_EQ(ExportList(alone, path, SAVE_TEXT), ExportResult::written);
+    EXPECT_EQ(ReadAll(path), QByteArray("\r\n"));
+}
+
 TEST_F(ExportTest, CommaSeparatedFileHasTheHeaderThenOneLinePerExportedItem) {
     CToDoDoc doc;
     FillMixedList(doc);

@@ -1,4 +1,5 @@
 #include "app/savefile.h"
+#include "compoundedit.h"
 #include "document/archive.h"
 #include "document/compoundfile.h"
 #include "document/listfile.h"
@@ -270,14 +271,33 @@ TEST_F(ListFileTest, DamagedFilesAreRefusedWithTheLoadError) {
 TEST_F(ListFileTest, MissingContentsOpensAsAnEmptyList) {
     CListHeader header;
     QByteArray file;
-    // A compound file with only a Header stream.
+    // A compound file whose Contents stream is empty, and one without a Contents stream.
     CCompoundFileStreams streams{EncodeHeader(header), QByteArray()};
     ASSERT_TRUE(WriteCompoundFile(streams, file));
-    const QString path = Write("nocontents.td2", file);
-    CToDoDoc doc;
-    ASSERT_TRUE(doc.Open(path));
-    EXPECT_EQ(doc.GetFont(), CListFont());
-    EXPECT_EQ(doc.UserFilter().m_fDefaultRange, 1);
+    const QByteArray withoutContents = WithoutContentsStream(file);
+    ASSERT_FALSE(withoutContents.isEmpty());
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {{"empty.td2", file}, {"nocontents.td2", withoutContents}};
+    CViewFilter reset;
+    reset.Reset();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv::UI().messages.clear();
+        const QString path = Write(c.name, c.file);
+        CToDoDoc doc;
+        ASSERT_TRUE(doc.Open(path));
+        EXPECT_TRUE(TestEnv::UI().messages.empty());
+        EXPECT_FALSE(doc.IsReadOnly());
+        for (int i = 0; i < doc.GetCount(); ++i)
+            EXPECT_TRUE(doc.GetItem(i)->IsPseudo()) << "only today's placeholder";
+        EXPECT_EQ(doc.GetFont(), CListFont());
+        CArchiveWriter expected, got;
+        reset.Serialize(expected);
+        doc.UserFilter().Serialize(got);
+        EXPECT_EQ(got.Data(), expected.Data()) << "the user filter is the reset one";
+    }
 }
 
 TEST_F(ListFileTest, ASecondOpenOfALockedListAndAWriteProtectedFileAreReadOnly) {
