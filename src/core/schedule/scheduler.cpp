@@ -70,9 +70,13 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
     }
     const int32_t minutes = untilDue.GetTotalMinutes();
     const int32_t duration = item.m_Duration.GetTotalMinutes();
+    // An Application runs when its due moment itself is reached (to the second, not the
+    // truncated minute), whether or not a reminder announced it.
+    const bool launchDue = item.m_wType == ITEM_APPLICATION && untilDue.GetTotalSeconds() <= 0;
     int since = -1;
     const bool hasReminder = item.MinutesSinceReminder(since);
-    if (since < 0)
+    const bool reminderReached = since >= 0;
+    if (!reminderReached && !launchDue)
         return;
     if (duration != 0 && minutes + duration <= 0) {
         WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item),
@@ -86,9 +90,9 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
     item.SetUpcoming();
     TheApp().m_bItemsPending = true;
     changed = true;
-    if (hasReminder)
+    if (hasReminder && reminderReached)
         PageIfWanted(item, item.PopupReminder(&list));
-    if (minutes <= 0 && item.m_wType == ITEM_APPLICATION)
+    if (launchDue)
         LaunchApplication(list, item, now);
 }
 

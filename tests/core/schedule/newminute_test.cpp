@@ -205,7 +205,9 @@ TEST_F(NewMinuteTest, AnApplicationIsLaunchedOnceAtItsTimeAndDone) {
     }
 }
 
-TEST_F(NewMinuteTest, AnApplicationWithoutAReminderIsNeverLaunched) {
+// The program the user scheduled runs at its time also when no reminder announces it; no
+// window opens for it.
+TEST_F(NewMinuteTest, AnApplicationWithoutAReminderIsLaunchedAtItsTimeWithoutAWindow) {
     const struct {
         const char* name;
         bool neverSet; // no reminder time ever set, and the kind's default is off
@@ -215,18 +217,51 @@ TEST_F(NewMinuteTest, AnApplicationWithoutAReminderIsNeverLaunched) {
         ResetRecords();
         CToDoDoc& list = OpenList();
         auto owned = Item(ITEM_APPLICATION, Noon(2026, 12, 18), Hm(9, 30), "backup");
+        owned->m_Duration = Hm(0, 1);
         if (!c.neverSet)
             owned->SetReminder(0, 0);
         ASSERT_EQ(owned->m_RemindTime == CTimeInterval(-1), c.neverSet);
         CToDoItem* item = Add(list, std::move(owned));
         StartClockAt(At(2026, 12, 18, 9, 28));
-        RunUntil(At(2026, 12, 18, 9, 45));
+        RunUntil(At(2026, 12, 18, 9, 29));
         EXPECT_FALSE(item->IsUpcoming());
         EXPECT_FALSE(item->IsDone());
-        RunUntil(At(2026, 12, 20, 9, 30));
-        EXPECT_TRUE(item->IsDone()) << "two days past its due moment";
         EXPECT_TRUE(launcher.launched.isEmpty());
-        EXPECT_EQ(ui.beeps, 0);
+        RunUntil(At(2026, 12, 18, 9, 30));
+        EXPECT_TRUE(item->IsDone());
+        EXPECT_EQ(launcher.launched, QStringList{QStringLiteral("backup")});
+        EXPECT_EQ(ui.beeps, 1);
+        EXPECT_TRUE(ui.opened.empty()) << "no reminder, no window";
+        EXPECT_EQ(LogLines(), (QStringList{Line("NewMinute - MarkUpcoming - (%1) %2", *item),
+                                           Line("NewMinute - Executing App - (%1) %2", *item)}));
+        RunUntil(At(2026, 12, 20, 9, 30));
+        EXPECT_EQ(launcher.launched.size(), 1) << "launched exactly once";
+    }
+}
+
+// The processing also runs between the timer's whole minutes (a list opened, an item edited):
+// an Application due at 09:30 must not run at 09:29:01, when less than a minute is left.
+TEST_F(NewMinuteTest, AnApplicationRunsWhenItsDueMomentIsReachedToTheSecond) {
+    for (const bool reminded : {true, false}) {
+        SCOPED_TRACE(reminded ? "reminder ten minutes before" : "no reminder");
+        ResetRecords();
+        CToDoDoc& list = OpenList();
+        auto owned = reminded ? Reminded(ITEM_APPLICATION, Noon(2026, 12, 18), Hm(9, 30), 10, "job")
+                              : Item(ITEM_APPLICATION, Noon(2026, 12, 18), Hm(9, 30), "job");
+        owned->m_Duration = Hm(0, 1);
+        CToDoItem* item = Add(list, std::move(owned));
+        for (const int second : {1, 59}) {
+            CClock::SetFixed(CTimeStamp(2026, 12, 18, 9, 29, second).GetTime());
+            ProcessTick(ID_TICK_NEWMINUTE, nullptr);
+            EXPECT_TRUE(launcher.launched.isEmpty()) << "at 09:29:" << second;
+            EXPECT_FALSE(item->IsDone()) << "at 09:29:" << second;
+        }
+        EXPECT_EQ(item->IsUpcoming(), reminded);
+        CClock::SetFixed(At(2026, 12, 18, 9, 30).GetTime());
+        ProcessTick(ID_TICK_NEWMINUTE, nullptr);
+        EXPECT_EQ(launcher.launched, QStringList{QStringLiteral("job")});
+        EXPECT_TRUE(item->IsDone());
+        EXPECT_EQ(item->m_szDetails, QStringLiteral("Successfully executed at 09:30:00\r\n"));
     }
 }
 
