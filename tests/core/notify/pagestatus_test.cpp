@@ -73,6 +73,18 @@ protected:
         line.Run(pager.Session());
         Tick(ticks);
     }
+    // One page; the modem never answers "ATZ" and would wait for an hour.
+    void StartCallToASilentModem() {
+        line.silent = true;
+        CPagerTimings slow;
+        slow.command = 3600 * 1000;
+        pager.SetTimings(slow);
+        Queue() = {QStringLiteral("a"), QString()};
+        status.StartCall();
+        status.BeginCall();
+        line.Run(pager.Session(), 1); // the line opened, "ATZ" sent
+        ASSERT_EQ(pager.Property(CAlphaPage::DISPID_CALL_STATE).toInt(), 1);
+    }
     void Tick(int ticks) {
         for (int i = 0; i < ticks && view.timer; ++i)
             status.OnTimer();
@@ -173,15 +185,7 @@ TEST_F(PageStatusTest, ARefusedPageIsLoggedAndTheOthersDelivered) {
 }
 
 TEST_F(PageStatusTest, ASilentModemIsAbortedAfterTheTimeOut) {
-    line.silent = true;
-    CPagerTimings slow;
-    slow.command = 3600 * 1000;
-    pager.SetTimings(slow);
-    Queue() = {QStringLiteral("a"), QString()};
-    status.StartCall();
-    status.BeginCall();
-    line.Run(pager.Session(), 1); // open, "ATZ" sent: waiting
-    ASSERT_EQ(pager.Property(CAlphaPage::DISPID_CALL_STATE).toInt(), 1);
+    StartCallToASilentModem();
     Tick(60);
     EXPECT_FALSE(Log().contains(QStringLiteral("Page Timeout! Aborting.")));
     Tick(1);
@@ -254,14 +258,7 @@ TEST_F(PageStatusTest, ACallCancelledBeforeItsTimerRanStillClosesAndTheNextCallC
 }
 
 TEST_F(PageStatusTest, ACancelDuringTheCallAbortsItOnceTheSecondsPassTheTimeOut) {
-    line.silent = true;
-    CPagerTimings slow;
-    slow.command = 3600 * 1000;
-    pager.SetTimings(slow);
-    Queue() = {QStringLiteral("a"), QString()};
-    status.StartCall();
-    status.BeginCall();
-    line.Run(pager.Session(), 1);
+    StartCallToASilentModem();
     status.OnCancel();
     EXPECT_EQ(status.Seconds(), 58);
     Tick(2);
