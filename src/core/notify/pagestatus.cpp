@@ -29,6 +29,19 @@ QString CutPageMessage(const QString& text, int maxSize) {
     return maxSize > 0 && text.size() > maxSize ? text.left(maxSize) : text;
 }
 
+void SetPagerProperties(CAlphaPage& pager, CToDoApp& app, bool moreMessages) {
+    const CPreferences& prefs = app.Preferences();
+    pager.SetProperty(CAlphaPage::DISPID_PORT, prefs.ComPort);
+    pager.SetProperty(CAlphaPage::DISPID_PORT_SETTINGS, CPageStatus::PortSettings(prefs.BaudRate));
+    pager.SetProperty(CAlphaPage::DISPID_MODEM_INIT, prefs.ModemInit);
+    pager.SetProperty(CAlphaPage::DISPID_ACCESS_NUMBER, prefs.AccessNumber);
+    pager.SetProperty(CAlphaPage::DISPID_PAGER_ID, prefs.PagerNumber);
+    pager.SetProperty(CAlphaPage::DISPID_MORE_MESSAGES, moreMessages);
+    pager.SetProperty(CAlphaPage::DISPID_HANG_UP, true);
+    pager.SetProperty(CAlphaPage::DISPID_DIAL_PREFIX, prefs.DialPrefix);
+    pager.SetTimings(CPagerTimings::Load(app.Settings()));
+}
+
 QString CPageStatus::PortSettings(int baudRate) {
     const bool offered =
         baudRate == 300 || baudRate == 1200 || baudRate == 2400 || baudRate == 9600;
@@ -91,14 +104,7 @@ void CPageStatus::BeginCall() {
     m_view.SetField(IDC_SERVICE, prefs.AccessNumber);
     m_view.SetField(IDC_PAGER_ID, prefs.PagerNumber);
     Guarded([&] {
-        m_pager.SetProperty(CAlphaPage::DISPID_PORT, prefs.ComPort);
-        m_pager.SetProperty(CAlphaPage::DISPID_PORT_SETTINGS, PortSettings(prefs.BaudRate));
-        m_pager.SetProperty(CAlphaPage::DISPID_MODEM_INIT, prefs.ModemInit);
-        m_pager.SetProperty(CAlphaPage::DISPID_ACCESS_NUMBER, prefs.AccessNumber);
-        m_pager.SetProperty(CAlphaPage::DISPID_PAGER_ID, prefs.PagerNumber);
-        m_pager.SetProperty(CAlphaPage::DISPID_MORE_MESSAGES, m_pagesLeft > 1);
-        m_pager.SetProperty(CAlphaPage::DISPID_HANG_UP, true);
-        m_pager.SetProperty(CAlphaPage::DISPID_DIAL_PREFIX, prefs.DialPrefix);
+        SetPagerProperties(m_pager, app, m_pagesLeft > 1);
         if (!SupplyNextMessage()) {
             // Nothing to send (a queue of one string): the call ends as cancelled.
             if (!m_cancelRequested)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CAlphaPage;
+class CToDoApp;
 
 // What the page status logic needs of its window.
 class CPageStatusView {
@@ -30,6 +31,11 @@ public:
 // A message as it is handed to the pager: cut to `maxSize` characters (no limit for 0 or
 // less).
 QString CutPageMessage(const QString& text, int maxSize);
+
+// Hands the pager the modem settings of the preferences (port, its settings text, modem
+// initialisation, dial prefix, access number, the default pager id) and the protocol's timers
+// of kalvory3.ini, with the more-messages property as given and hang-up after the last message.
+void SetPagerProperties(CAlphaPage& pager, CToDoApp& app, bool moreMessages);
 
 // The page status window's rules: it starts a call for the application's page queue, hands the
 // pager one message after the other, follows its status reports, aborts it after its time-out,

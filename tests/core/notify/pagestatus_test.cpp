@@ -76,13 +76,14 @@ protected:
     // One page; the modem never answers "ATZ" and would wait for an hour.
     void StartCallToASilentModem() {
         line.silent = true;
-        CPagerTimings slow;
-        slow.command = 3600 * 1000;
-        pager.SetTimings(slow);
+        TestEnv::WriteSettings(QByteArrayLiteral("[Pager Preferences]\r\nComPort=1\r\n"
+                                                 "AccessNumber=1\r\nPagerNumber=42\r\n"
+                                                 "ModemTimeout=3600000\r\n"));
         Queue() = {QStringLiteral("a"), QString()};
         status.StartCall();
         status.BeginCall();
         line.Run(pager.Session(), 1); // the line opened, "ATZ" sent
+        EXPECT_EQ(line.virtualMs, 0);
         ASSERT_EQ(pager.Property(CAlphaPage::DISPID_CALL_STATE).toInt(), 1);
     }
     void Tick(int ticks) {
@@ -191,6 +192,7 @@ TEST_F(PageStatusTest, ASilentModemIsAbortedAfterTheTimeOut) {
     Tick(1);
     EXPECT_TRUE(Log().contains(QStringLiteral("Page Timeout! Aborting.")));
     line.Run(pager.Session());
+    EXPECT_GE(line.virtualMs, 3600 * 1000) << "the modem's time-out of kalvory3.ini";
     Tick(1);
     EXPECT_FALSE(TestEnv::App().m_bPaging);
     EXPECT_EQ(Queue().size(), 2) << "not sent, kept";

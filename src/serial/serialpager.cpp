@@ -1,0 +1,9 @@
+#include "serialpager.h"
+
+CSerialPager::CSerialPager() {
+    m_link.SetSession(&m_pager.Session());
+}
+
+CSerialPager::~CSerialPager() {
+    m_link.SetSession(nullptr);
+}
