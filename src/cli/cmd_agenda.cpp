@@ -36,9 +36,9 @@ int DaysOption(const CArgs& a) {
 
 QString AgendaText(const CAgendaView& view) {
     QString out;
-    for (const CAgendaDateNode& node : view.Nodes()) {
+    for (const CDateNode& node : view.Nodes()) {
         out += node.text + u'\n';
-        for (const CAgendaItemNode& item : node.items) {
+        for (const CItemNode& item : node.items) {
             out += QStringLiteral("    ") + item.text;
             const QString word = StateMarkWord(item.stateMark);
             if (!word.isEmpty())
@@ -51,9 +51,9 @@ QString AgendaText(const CAgendaView& view) {
 
 QJsonObject AgendaJson(const CAgendaView& view) {
     QJsonArray nodes;
-    for (const CAgendaDateNode& node : view.Nodes()) {
+    for (const CDateNode& node : view.Nodes()) {
         QJsonArray items;
-        for (const CAgendaItemNode& item : node.items) {
+        for (const CItemNode& item : node.items) {
             QJsonObject o;
             o[QStringLiteral("text")] = item.text;
             o[QStringLiteral("picture")] = item.picture;
@@ -63,7 +63,7 @@ QJsonObject AgendaJson(const CAgendaView& view) {
             items.append(o);
         }
         QJsonObject o;
-        o[QStringLiteral("date")] = node.date.GetTime();
+        o[QStringLiteral("date")] = node.day.GetTime();
         o[QStringLiteral("text")] = node.text;
         o[QStringLiteral("bold")] = node.bold;
         o[QStringLiteral("picture")] = node.picture;

@@ -615,6 +615,25 @@ TEST_F(AgendaTest, JsonGivesTheSameTree) {
     EXPECT_FALSE(QFileInfo::exists(m_launched));
 }
 
+// Only ToDo Items of earlier days are carried to the top of today: today's own stay below them,
+// as they are.
+TEST_F(AgendaTest, TodaysOwnItemsAreNotCarried) {
+    std::vector<std::unique_ptr<CToDoItem>> items;
+    items.push_back(Item(ITEM_TODO, DayAt(-1), QStringLiteral("Yesterday's")));
+    items.push_back(Item(ITEM_TODO, m_today, QStringLiteral("Today's own")));
+    items.push_back(Item(ITEM_TODO, m_today, QStringLiteral("Done today")));
+    items.back()->m_Status = STATUS_DONE;
+    items.back()->m_DoneDate = m_today;
+    const QString path = WriteList(QStringLiteral("today.td2"), items);
+
+    const CRun r = Run({QStringLiteral("agenda"), path});
+    ASSERT_EQ(r.code, 0) << S(r.err);
+    EXPECT_EQ(S(r.out), S(Day(0) + QStringLiteral("\n"
+                                                  "    [1] Yesterday's  [overdue]\n"
+                                                  "    Today's own\n"
+                                                  "    Done today  [done]\n")));
+}
+
 TEST_F(AgendaTest, FilteredUsesTheStoredFilter) {
     // The stored filter: the text "mum" over the next two weeks.
     QJsonObject o = Json(Run({QStringLiteral("show"), QStringLiteral("--json"), m_path}).out);

@@ -17,9 +17,9 @@ CDateTreeModel::CDateTreeModel(QObject* parent) : QAbstractItemModel(parent) {
     SetBaseFont(QFont());
 }
 
-void CDateTreeModel::Reset(std::vector<CDateNode> nodes) {
+void CDateTreeModel::Reset(CDateTree tree) {
     beginResetModel();
-    m_nodes = std::move(nodes);
+    m_tree = std::move(tree);
     endResetModel();
 }
 
@@ -27,9 +27,9 @@ const CItemNode* CDateTreeModel::ItemNodeAt(const QModelIndex& index) const {
     if (!IsItemNode(index))
         return nullptr;
     const size_t dateRow = index.internalId() - 1;
-    if (dateRow >= m_nodes.size())
+    if (dateRow >= m_tree.days.size())
         return nullptr;
-    const auto& items = m_nodes[dateRow].items;
+    const auto& items = m_tree.days[dateRow].items;
     if (index.row() < 0 || static_cast<size_t>(index.row()) >= items.size())
         return nullptr;
     return &items[static_cast<size_t>(index.row())];
@@ -41,21 +41,21 @@ CToDoItem* CDateTreeModel::NodeItem(const QModelIndex& index) const {
 }
 
 CTimeStamp CDateTreeModel::NodeDate(const QModelIndex& index) const {
-    if (!IsDateNode(index) || static_cast<size_t>(index.row()) >= m_nodes.size())
+    if (!IsDateNode(index) || static_cast<size_t>(index.row()) >= m_tree.days.size())
         return CTimeStamp(0);
-    return m_nodes[static_cast<size_t>(index.row())].day;
+    return m_tree.days[static_cast<size_t>(index.row())].day;
 }
 
 int CDateTreeModel::Picture(int dateRow) const {
-    if (dateRow < 0 || static_cast<size_t>(dateRow) >= m_nodes.size())
+    if (dateRow < 0 || static_cast<size_t>(dateRow) >= m_tree.days.size())
         return 0;
-    return m_nodes[static_cast<size_t>(dateRow)].picture;
+    return m_tree.days[static_cast<size_t>(dateRow)].picture;
 }
 
 void CDateTreeModel::SetPicture(int dateRow, int picture) {
-    if (dateRow < 0 || static_cast<size_t>(dateRow) >= m_nodes.size())
+    if (dateRow < 0 || static_cast<size_t>(dateRow) >= m_tree.days.size())
         return;
-    CDateNode& node = m_nodes[static_cast<size_t>(dateRow)];
+    CDateNode& node = m_tree.days[static_cast<size_t>(dateRow)];
     if (node.picture == picture)
         return;
     node.picture = static_cast<uint8_t>(picture);
@@ -82,18 +82,18 @@ QModelIndex CDateTreeModel::parent(const QModelIndex& child) const {
     if (!IsItemNode(child))
         return QModelIndex();
     const quintptr dateRow = child.internalId() - 1;
-    if (dateRow >= m_nodes.size())
+    if (dateRow >= m_tree.days.size())
         return QModelIndex();
     return createIndex(int(dateRow), 0, quintptr(0));
 }
 
 int CDateTreeModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid())
-        return static_cast<int>(m_nodes.size());
+        return static_cast<int>(m_tree.days.size());
     if (parent.column() != 0 || !IsDateNode(parent) ||
-        static_cast<size_t>(parent.row()) >= m_nodes.size())
+        static_cast<size_t>(parent.row()) >= m_tree.days.size())
         return 0;
-    return static_cast<int>(m_nodes[static_cast<size_t>(parent.row())].items.size());
+    return static_cast<int>(m_tree.days[static_cast<size_t>(parent.row())].items.size());
 }
 
 int CDateTreeModel::columnCount(const QModelIndex&) const {
@@ -139,9 +139,9 @@ QVariant CDateTreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() != 0)
         return QVariant();
     if (IsDateNode(index)) {
-        if (static_cast<size_t>(index.row()) >= m_nodes.size())
+        if (static_cast<size_t>(index.row()) >= m_tree.days.size())
             return QVariant();
-        const CDateNode& node = m_nodes[static_cast<size_t>(index.row())];
+        const CDateNode& node = m_tree.days[static_cast<size_t>(index.row())];
         switch (role) {
         case Qt::DisplayRole:
             return node.text;
@@ -166,11 +166,11 @@ QVariant CDateTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return node->text;
     case Qt::DecorationRole:
-        return Decoration(node->picture, node->state);
+        return Decoration(node->picture, node->stateMark);
     case PictureRole:
         return int(node->picture);
     case StateRole:
-        return int(node->state);
+        return int(node->stateMark);
     case DayRole:
         return 0;
     default:

@@ -3,6 +3,7 @@
 // moc cannot read the C++20 standard headers behind the core's time values.
 #ifndef Q_MOC_RUN
 #include "model/timestamp.h"
+#include "view/datetree.h"
 #endif
 
 #include <QAbstractItemModel>
@@ -14,25 +15,8 @@
 
 class CToDoItem;
 
-// The nodes of a list's date tree, in two named levels: date nodes at the top, one per day,
-// carrying the day's noon timestamp; item nodes under them, carrying their item.
-struct CItemNode {
-    CToDoItem* item = nullptr;
-    QString text;
-    uint8_t picture = 3; // 3..6 by kind, 0 for an unknown kind
-    uint8_t state = 8;   // state mark 1..7, 8 for none
-};
-
-struct CDateNode {
-    CTimeStamp day; // noon
-    QString text;
-    uint8_t picture = 0; // 0 no items, 1 collapsed, 2 expanded
-    bool bold = false;   // today
-    std::vector<CItemNode> items;
-};
-
-// The model behind CToDoView. It is rebuilt whole (a model reset) from the nodes FillTree made;
-// only a date node's picture changes in place. Every index is checked (hasIndex).
+// The model behind CToDoView: it shows the core's date tree as it was built. It is rebuilt whole
+// (a model reset); only a date node's picture changes in place. Every index is checked (hasIndex).
 class CDateTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -45,8 +29,9 @@ public:
     explicit CDateTreeModel(QObject* parent = nullptr);
 
     // Replaces all nodes.
-    void Reset(std::vector<CDateNode> nodes);
-    const std::vector<CDateNode>& Nodes() const { return m_nodes; }
+    void Reset(CDateTree tree);
+    const CDateTree& Tree() const { return m_tree; }
+    const std::vector<CDateNode>& Nodes() const { return m_tree.days; }
 
     bool IsDateNode(const QModelIndex& index) const {
         return index.isValid() && index.internalId() == 0;
@@ -81,7 +66,7 @@ private:
     const CItemNode* ItemNodeAt(const QModelIndex& index) const;
     QPixmap Decoration(int picture, int state) const;
 
-    std::vector<CDateNode> m_nodes;
+    CDateTree m_tree;
     QFont m_boldFont;
     mutable std::vector<QPixmap> m_decorations; // by picture * 9 + state
 };

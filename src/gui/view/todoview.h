@@ -11,9 +11,6 @@
 
 #include <QTreeView>
 
-#include <unordered_map>
-#include <vector>
-
 class CToDoDoc;
 struct CListFont;
 
@@ -38,6 +35,7 @@ public:
     // CListView
     int FillTree(CToDoDoc& list, CTimeStamp from, CTimeStamp to, CTimeStamp selectDay,
                  CToDoItem* selectItem) override;
+    void ShowTree(CDateTree tree) override;
     bool SetTreeFont(const CListFont* font) override;
     void PostSave() override;
     void PostExpandAll() override;
@@ -67,8 +65,5 @@ private:
 
     CDateTreeModel* m_model;
     CToDoDoc* m_doc = nullptr;
-    std::vector<int32_t>
-        m_ExpandedDays; // noon timestamps of the days expanded when the last rebuild began
-    std::unordered_map<int32_t, int> m_dayRows; // a date node's row by its noon timestamp
     bool m_filling = false;
 };

@@ -157,6 +157,20 @@ TEST_F(TreeTest, CarriedDoneItemsAndTheirOrder) {
         State(Model().ItemIndex(0, int(children.indexOf(QStringLiteral("[2] Late but done"))))), 1);
 }
 
+TEST_F(TreeTest, AnUndatedItemDoneTodayIsNotCarried) {
+    TestEnv::SetLocalNow(2026, 12, 18, 15, 0, 0);
+    auto undated = MakeItem(ITEM_TODO, -3, QStringLiteral("Undated and done"));
+    undated->MarkDone();
+    undated->SetUndated(1);
+    Add(std::move(undated));
+    Add(MakeItem(ITEM_TODO, 0, QStringLiteral("Today's own")));
+
+    doc.RefreshView();
+    ASSERT_GE(doc.GetViewList().entries.size(), 2u); // the done item is in the view list
+    ASSERT_EQ(Model().rowCount(), 1);
+    EXPECT_EQ(Children(0), QStringList{QStringLiteral("Today's own")});
+}
+
 TEST_F(TreeTest, RebuildKeepsExpandedDaysAndTheCurrentItem) {
     Add(MakeItem(ITEM_TODO, 0, QStringLiteral("Today's task")));
     CToDoItem* tomorrow = Add(MakeItem(ITEM_TODO, 1, QStringLiteral("Tomorrow's task")));
