@@ -63,6 +63,7 @@ QString ProgramHelp() {
         "  export --txt|--csv FILE       the text or comma-separated export of a list\n"
         "  import-tdo FILE.tdo OUT.td2   import a 1.0 list into a new list file\n"
         "  add FILE --kind KIND --desc TEXT   add an item to a list\n"
+        "  page --to PAGERID TEXT        send one page now through the modem\n"
         "\n"
         "'kalvory-cli COMMAND --help' describes each command.\n"
         "Exit status: 0 success, 1 a refused or failed operation, 2 a usage error.\n");

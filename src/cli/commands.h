@@ -18,6 +18,7 @@ int RunAgenda(const QStringList& args);
 int RunExport(const QStringList& args);
 int RunImportTdo(const QStringList& args);
 int RunAdd(const QStringList& args);
+int RunPage(const QStringList& args);
 
 // The whole program: the command name first. Answers the exit status.
 int RunCommandLine(const QStringList& args);

@@ -8,6 +8,7 @@ _kalvory_cli_options() {
         agenda) echo "--days --filtered --json --help" ;;
         export) echo "--txt --csv -o --output --filtered --help" ;;
         import-tdo) echo "--force --help" ;;
+        page) echo "--to --device --access-number --help" ;;
         add) echo "--kind --desc --date --time --duration --priority --notes --keyword --remind --every --until --yes --help" ;;
     esac
 }
@@ -26,7 +27,7 @@ _kalvory_cli_files() {
 
 _kalvory_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="show write dump agenda export import-tdo add help"
+    local commands="show write dump agenda export import-tdo add page help"
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "$commands --help" -- "$cur"))
@@ -39,6 +40,8 @@ _kalvory_cli() {
         --remind) COMPREPLY=($(compgen -W "off" -- "$cur")); return ;;
         --every) COMPREPLY=($(compgen -W "daily weekly monthly yearly" -- "$cur")); return ;;
         --desc | --date | --time | --duration | --notes | --keyword | --until | --days) return ;;
+        --to | --access-number) return ;;
+        --device) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "${cur:-/dev/tty}")); return ;;
         -o | --output) _kalvory_cli_files txt csv; return ;;
     esac
     if [[ $cur == -* ]]; then
@@ -49,6 +52,7 @@ _kalvory_cli() {
         write) if [[ $prev == --json ]]; then _kalvory_cli_files json; else _kalvory_cli_files td2; fi ;;
         import-tdo) if ((COMP_CWORD == 2)); then _kalvory_cli_files tdo; else _kalvory_cli_files td2; fi ;;
         show) _kalvory_cli_files td2 tdo ;;
+        page) ;;
         *) _kalvory_cli_files td2 ;;
     esac
 }

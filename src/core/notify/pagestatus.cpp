@@ -29,6 +29,10 @@ QString CutPageMessage(const QString& text, int maxSize) {
     return maxSize > 0 && text.size() > maxSize ? text.left(maxSize) : text;
 }
 
+int PageCallTimeout(int pages) {
+    return 10 * pages + 50;
+}
+
 void SetPagerProperties(CAlphaPage& pager, CToDoApp& app, bool moreMessages) {
     const CPreferences& prefs = app.Preferences();
     pager.SetProperty(CAlphaPage::DISPID_PORT, prefs.ComPort);
@@ -93,7 +97,7 @@ void CPageStatus::StartCall() {
 void CPageStatus::BeginCall() {
     CToDoApp& app = App();
     m_pagesLeft = int(app.m_PageQueue.size() / 2);
-    m_timeout = 10 * m_pagesLeft + 50;
+    m_timeout = PageCallTimeout(m_pagesLeft);
     m_queuePosition = 0;
     if (app.m_PageQueue.isEmpty()) {
         OnCancel();

@@ -32,6 +32,9 @@ public:
 // less).
 QString CutPageMessage(const QString& text, int maxSize);
 
+// The seconds after which a call of `pages` pages is given up: 10 for each and 50 more.
+int PageCallTimeout(int pages);
+
 // Hands the pager the modem settings of the preferences (port, its settings text, modem
 // initialisation, dial prefix, access number, the default pager id) and the protocol's timers
 // of kalvory3.ini, with the more-messages property as given and hang-up after the last message.
