@@ -12,6 +12,22 @@ constexpr unsigned IDS_ITEM_PREFERENCES = 32770;
 constexpr unsigned IDS_GENERAL_PREFERENCES = 32771;
 constexpr unsigned IDS_PAGER_PREFERENCES = 32772;
 
+// COM1 to COM8 of the Windows version.
+constexpr int kNamedPorts = 8;
+constexpr QLatin1StringView kPortDevicePrefix("/dev/ttyS");
+
+// ComPort n (1 to 8) for /dev/ttyS(n-1), else 0.
+int NamedPort(const QString& device) {
+    if (!device.startsWith(kPortDevicePrefix))
+        return 0;
+    const QString number = device.mid(kPortDevicePrefix.size());
+    bool ok = false;
+    const int index = number.toInt(&ok);
+    if (!ok || number != QString::number(index) || index < 0 || index >= kNamedPorts)
+        return 0;
+    return index + 1;
+}
+
 // The most reminder windows that may be open at once.
 constexpr unsigned kMaxReminderLimit = 20;
 
@@ -53,6 +69,7 @@ void CPreferences::Load(const CProfileFile& settings) {
     const QString pager = LoadString(IDS_PAGER_PREFERENCES);
     const int requested = settings.GetInt(pager, QStringLiteral("Enabled"), 0);
     ComPort = settings.GetInt(pager, QStringLiteral("ComPort"), 0);
+    ComDevice = settings.GetString(pager, QStringLiteral("ComDevice"), QString());
     BaudRate = settings.GetInt(pager, QStringLiteral("BaudRate"), 1200);
     ModemInit = settings.GetString(pager, QStringLiteral("ModemInit"), QStringLiteral("ATZ~"));
     DialPrefix = settings.GetString(pager, QStringLiteral("DialPrefix"), QStringLiteral("ATDT"));
@@ -97,6 +114,10 @@ void CPreferences::Save(CProfileFile& settings) const {
     const QString pager = LoadString(IDS_PAGER_PREFERENCES);
     settings.WriteInt(pager, QStringLiteral("Enabled"), Enabled);
     settings.WriteInt(pager, QStringLiteral("ComPort"), ComPort);
+    if (ComDevice.isEmpty())
+        settings.DeleteKey(pager, QStringLiteral("ComDevice"));
+    else
+        settings.WriteString(pager, QStringLiteral("ComDevice"), ComDevice);
     settings.WriteInt(pager, QStringLiteral("BaudRate"), BaudRate);
     settings.WriteString(pager, QStringLiteral("ModemInit"), ModemInit);
     settings.WriteString(pager, QStringLiteral("DialPrefix"), DialPrefix);
@@ -132,6 +153,32 @@ void CPreferences::SetPagerEnabled(int requested) {
 
 void CPreferences::UpdateEMailEnabled() {
     EMailEnabled = EMailAddress.isEmpty() ? 0 : 1;
+}
+
+void CPreferences::SetEMailAddress(const QString& address) {
+    EMailAddress = address;
+}
+
+QString CPreferences::SerialDevice() const {
+    if (ComPort <= 0)
+        return {};
+    if (!ComDevice.isEmpty())
+        return ComDevice;
+    return QString(kPortDevicePrefix) + QString::number(ComPort - 1);
+}
+
+void CPreferences::SetSerialDevice(const QString& device) {
+    if (device.isEmpty()) {
+        ComPort = 0;
+        ComDevice.clear();
+    } else if (const int port = NamedPort(device)) {
+        ComPort = port;
+        ComDevice.clear();
+    } else {
+        if (ComPort == 0)
+            ComPort = 1;
+        ComDevice = device;
+    }
 }
 
 int CPreferences::RemindFlag(unsigned kind) const {

@@ -17,6 +17,18 @@ public:
     // Enabled := 1 only when `requested` and ComPort and AccessNumber and PagerNumber are set.
     void SetPagerEnabled(int requested);
     void UpdateEMailEnabled();
+    // The default recipient of mailed items. EMailEnabled keeps the value Load gave it: a new
+    // address takes effect at the next start.
+    void SetEMailAddress(const QString& address);
+
+    // The modem's serial device: ComDevice when it is set, else /dev/ttyS(n-1) for a ComPort n
+    // above 0; empty when ComPort is 0 or below (no port chosen).
+    QString SerialDevice() const;
+    // Chooses the modem's device. /dev/ttyS0 to /dev/ttyS7 are ComPort 1 to 8 with no
+    // ComDevice, so that the file stays what the Windows version reads; any other path goes into
+    // ComDevice and keeps a nonzero ComPort as it is (0 becomes 1: "a port is chosen"); an empty
+    // path is no port (ComPort 0).
+    void SetSerialDevice(const QString& device);
 
     // The per-kind groups, by item kind (0 ToDo Item, 1 Appointment, 2 Application,
     // 3 Reminder); other kinds answer 0 / an empty sound.
@@ -35,6 +47,7 @@ public:
     // Pager Preferences
     int Enabled = 0;
     int ComPort = 0;
+    QString ComDevice; // written only while it is set
     int BaudRate = 0;
     QString ModemInit;
     QString DialPrefix;

@@ -179,6 +179,17 @@ public:
         return removed;
     }
 
+    // Removes every entry `key` of every section `section`; true when there was one.
+    bool RemoveEntry(const QString& section, const QString& key) {
+        bool removed = false;
+        for (qsizetype index = FindEntry(section, key); index >= 0;
+             index = FindEntry(section, key)) {
+            m_lines.erase(m_lines.begin() + index);
+            removed = true;
+        }
+        return removed;
+    }
+
     QByteArray Join() const {
         QByteArray data;
         for (const Line& line : m_lines)
@@ -330,6 +341,15 @@ bool CProfileFile::DeleteSection(const QString& section) {
     if (!doc.Read(m_path))
         return false;
     if (!doc.RemoveSection(section))
+        return true;
+    return WriteDocument(m_path, doc);
+}
+
+bool CProfileFile::DeleteKey(const QString& section, const QString& key) {
+    Document doc;
+    if (!doc.Read(m_path))
+        return false;
+    if (!doc.RemoveEntry(section, key))
         return true;
     return WriteDocument(m_path, doc);
 }

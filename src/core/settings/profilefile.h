@@ -28,6 +28,9 @@ public:
     bool WriteInt(const QString& section, const QString& key, int value);
     // Removes the section's header line and all its entries.
     bool DeleteSection(const QString& section);
+    // Removes the key's entry (every copy of it) from the section; true also when there was
+    // none. A missing file stays missing.
+    bool DeleteKey(const QString& section, const QString& key);
 
 private:
     QString m_path;

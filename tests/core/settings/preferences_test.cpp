@@ -325,4 +325,91 @@ TEST_F(PreferencesTest, OtherKindsHaveNoGroup) {
     }
 }
 
+TEST_F(PreferencesTest, SerialDeviceFollowsComPortUnlessADeviceIsSet) {
+    struct Case {
+        const char* name;
+        const char* entries;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"no port", "ComPort=0\n", ""},
+        {"COM1", "ComPort=1\n", "/dev/ttyS0"},
+        {"COM8", "ComPort=8\n", "/dev/ttyS7"},
+        {"COM12 of a Windows file", "ComPort=12\n", "/dev/ttyS11"},
+        {"negative port", "ComPort=-2\n", ""},
+        {"device beside a port", "ComPort=3\nComDevice=/dev/ttyUSB0\n", "/dev/ttyUSB0"},
+        {"device without a port", "ComPort=0\nComDevice=/dev/ttyUSB0\n", ""},
+        {"device key in lower case", "ComPort=1\ncomdevice = /dev/ttyACM1 \n", "/dev/ttyACM1"},
+    };
+    for (const Case& c : cases) {
+        const CPreferences prefs = LoadFrom(QByteArray("[Pager Preferences]\n") + c.entries);
+        EXPECT_EQ(prefs.SerialDevice(), Q(c.device)) << c.name;
+    }
+}
+
+TEST_F(PreferencesTest, ChoosingADeviceSetsComPortOrTheDeviceKey) {
+    struct Case {
+        const char* name;
+        int oldPort;
+        const char* chosen;
+        int port;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"COM1 by its device", 0, "/dev/ttyS0", 1, ""},
+        {"COM8 by its device", 3, "/dev/ttyS7", 8, ""},
+        {"ttyS8 is not one of the eight", 0, "/dev/ttyS8", 1, "/dev/ttyS8"},
+        {"leading zero is another name", 2, "/dev/ttyS01", 2, "/dev/ttyS01"},
+        {"USB modem keeps an old port", 3, "/dev/ttyUSB0", 3, "/dev/ttyUSB0"},
+        {"USB modem without an old port", 0, "/dev/ttyACM0", 1, "/dev/ttyACM0"},
+        {"none", 5, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        CPreferences prefs;
+        prefs.ComPort = c.oldPort;
+        prefs.ComDevice = Q("/dev/old");
+        prefs.SetSerialDevice(Q(c.chosen));
+        EXPECT_EQ(prefs.ComPort, c.port) << c.name;
+        EXPECT_EQ(prefs.ComDevice, Q(c.device)) << c.name;
+        EXPECT_EQ(prefs.SerialDevice(), Q(c.chosen)) << c.name;
+    }
+}
+
+TEST_F(PreferencesTest, DeviceKeyIsWrittenOnlyWhileADeviceIsSet) {
+    // A file of the Windows version: the USB modem joins it and leaves it again.
+    const QByteArray windows = "[Pager Preferences]\r\nEnabled=1\r\nComPort=2\r\n"
+                               "AccessNumber=555\r\nPagerNumber=42\r\n";
+    CPreferences prefs = LoadFrom(windows);
+    prefs.Save(settings);
+    EXPECT_FALSE(ReadAll(path).toLower().contains("comdevice"));
+
+    prefs.SetSerialDevice(Q("/dev/ttyUSB0"));
+    prefs.SetPagerEnabled(1);
+    prefs.Save(settings);
+    CPreferences reread;
+    reread.Load(settings);
+    EXPECT_EQ(reread.ComDevice, Q("/dev/ttyUSB0"));
+    EXPECT_EQ(reread.ComPort, 2);
+    EXPECT_EQ(reread.Enabled, 1);
+    EXPECT_EQ(reread.SerialDevice(), Q("/dev/ttyUSB0"));
+    EXPECT_EQ(ReadAll(path).count("ComDevice="), 1);
+
+    reread.SetSerialDevice(Q("/dev/ttyS0"));
+    reread.Save(settings);
+    EXPECT_FALSE(ReadAll(path).toLower().contains("comdevice"));
+    EXPECT_EQ(settings.GetInt(Q("Pager Preferences"), Q("ComPort"), -1), 1);
+}
+
+TEST_F(PreferencesTest, NewAddressIsSavedButMailStaysAsLoaded) {
+    CPreferences prefs = LoadFrom("[General Preferences]\nDaysDisplayed=7\n");
+    ASSERT_EQ(prefs.EMailEnabled, 0);
+    prefs.SetEMailAddress(Q("me@example.org"));
+    EXPECT_EQ(prefs.EMailEnabled, 0);
+    prefs.Save(settings);
+    EXPECT_EQ(settings.GetString(Q("Pager Preferences"), Q("EMailAddress"), QString()),
+              Q("me@example.org"));
+    prefs.Load(settings);
+    EXPECT_EQ(prefs.EMailEnabled, 1);
+}
+
 } // namespace

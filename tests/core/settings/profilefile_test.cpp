@@ -216,9 +216,35 @@ TEST_F(ProfileFileTest, DeleteSectionRemovesHeaderAndEntries) {
     }
 }
 
+TEST_F(ProfileFileTest, DeleteKeyRemovesOnlyThatKeysEntries) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"middle", "[A]\na=1\nb=2\nc=3\n", "A", "b", "[A]\na=1\nc=3\n"},
+        {"any case", "[A]\r\nKey = x\r\nz=1\r\n", "a", "KEY", "[A]\r\nz=1\r\n"},
+        {"every copy", "[A]\nb=1\n[B]\nb=2\n[a]\nb=3\n", "A", "b", "[A]\n[B]\nb=2\n[a]\n"},
+        {"other section only", "[A]\na=1\n[B]\nb=2\n", "A", "b", "[A]\na=1\n[B]\nb=2\n"},
+        {"missing section", "[A]\na=1\n", "C", "a", "[A]\na=1\n"},
+    };
+    for (const Case& c : cases) {
+        WriteAll(path, c.before);
+        CProfileFile file(path);
+        EXPECT_TRUE(file.DeleteKey(Q(c.section), Q(c.key))) << c.name;
+        EXPECT_EQ(ReadAll(path), c.after) << c.name;
+        EXPECT_EQ(file.GetString(Q(c.section), Q(c.key), Q("gone")), QStringLiteral("gone"))
+            << c.name;
+    }
+}
+
 TEST_F(ProfileFileTest, DeletingFromAMissingFileCreatesNothing) {
     CProfileFile file(path);
     EXPECT_TRUE(file.DeleteSection(Q("Last Open Files")));
+    EXPECT_TRUE(file.DeleteKey(Q("Pager Preferences"), Q("ComDevice")));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
