@@ -44,8 +44,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The build tree's share folder (the default sounds) joins the data path.
 run: build
-	$(BUILD_DIR)/src/app/kalvory $(ARGS)
+	XDG_DATA_DIRS="$(CURDIR)/$(BUILD_DIR)/share:$${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+	    $(BUILD_DIR)/src/app/kalvory $(ARGS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600

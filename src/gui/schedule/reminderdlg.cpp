@@ -1,5 +1,6 @@
 #include "schedule/reminderdlg.h"
 
+#include "app/soundplayer.h"
 #include "app/todoapp.h"
 #include "model/todoitem.h"
 #include "resources/artwork.h"
@@ -8,9 +9,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,13 +18,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QSoundEffect>
-#include <QStandardPaths>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -36,14 +30,6 @@ constexpr unsigned kTemplateId = 102;
 // Where the next window of the cascade goes; (0, 0) until one opens and again once the last one
 // is gone.
 QPoint g_nextPosition;
-
-// One sound at a time: a new reminder's sound replaces the one still playing.
-QSoundEffect* SharedSoundEffect() {
-    static QPointer<QSoundEffect> effect;
-    if (!effect)
-        effect = new QSoundEffect(qApp);
-    return effect;
-}
 
 unsigned OpenReminderWindows() {
     CToDoApp* app = CToDoApp::Instance();
@@ -231,41 +217,13 @@ void CReminderDlg::Place() {
     g_nextPosition = QPoint(x, y + step);
 }
 
-QString CReminderDlg::FindSoundFile(const QString& sound) {
-    if (sound.isEmpty())
-        return {};
-    if (QFileInfo(sound).isFile())
-        return QFileInfo(sound).absoluteFilePath();
-    // Settings written elsewhere may carry folders with backslashes: the bare name counts.
-    QString name = sound;
-    const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    if (cut >= 0)
-        name = name.mid(cut + 1);
-    if (name.isEmpty())
-        return {};
-    const QString relative = QStringLiteral("kalvory/sounds/") + name;
-    QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, relative);
-    if (found.isEmpty()) {
-        const QString shared = QDir(QCoreApplication::applicationDirPath())
-                                   .absoluteFilePath(QStringLiteral("../share/") + relative);
-        if (QFileInfo(shared).isFile())
-            found = QDir::cleanPath(shared);
-    }
-    return found;
-}
-
 void CReminderDlg::PlaySound() {
     CToDoApp* app = CToDoApp::Instance();
     if (!app)
         return;
     const QString sound = app->Preferences().Sound(m_item->m_wType);
-    const QString file = FindSoundFile(sound);
-    if (file.isEmpty())
-        return; // a missing file plays nothing, not even the default sound
-    QSoundEffect* effect = SharedSoundEffect();
-    effect->stop();
-    effect->setSource(QUrl::fromLocalFile(file));
-    effect->play();
+    if (!sound.isEmpty())
+        CSoundPlayer::Play(sound);
 }
 
 void CReminderDlg::showEvent(QShowEvent* event) {

@@ -63,11 +63,6 @@ public:
     // The distance between two windows of the cascade: four caption heights.
     static int CascadeStep();
 
-    // The file a sound preference names: a path that exists as given, otherwise its bare name
-    // looked up in the user's data folder (kalvory/sounds), the other data folders and the
-    // program's share folder. Empty when there is none.
-    static QString FindSoundFile(const QString& sound);
-
 public slots:
     void accept() override; // OK
     void reject() override; // Cancel

@@ -4,6 +4,7 @@
 #include "guitestsupport.h"
 #include "testenv.h"
 
+#include "app/soundplayer.h"
 #include "app/widgetuserinterface.h"
 #include "document/tododoc.h"
 #include "model/clock.h"
@@ -302,24 +303,27 @@ TEST_F(ReminderDlgTest, AReminderDueTodayCannotBeRaisedNorMarkedDone) {
     EXPECT_EQ(dlg->NumberBox()->text(), QStringLiteral("0"));
 }
 
-TEST(ReminderSoundTest, BareNamesAreFoundInTheUsersSoundFolder) {
-    const QString data = TestEnv::TempDir() + QStringLiteral("/data");
-    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/kalvory/sounds")));
-    const QString file = data + QStringLiteral("/kalvory/sounds/Appoint.WAV");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-    EXPECT_EQ(CReminderDlg::FindSoundFile(QStringLiteral("Appoint.WAV")), file);
-    EXPECT_EQ(CReminderDlg::FindSoundFile(QStringLiteral("C:\\WINDOWS\\MEDIA\\Appoint.WAV")), file);
-    EXPECT_EQ(CReminderDlg::FindSoundFile(file), file);
-    EXPECT_EQ(CReminderDlg::FindSoundFile(QStringLiteral("Missing.wav")), QString());
-    EXPECT_EQ(CReminderDlg::FindSoundFile(QString()), QString());
-    if (saved.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", saved);
+TEST_F(ReminderDlgTest, TheWindowPlaysItsKindsSoundThroughTheSharedPlayer) {
+    const QString sound = QStringLiteral(KALVORY_BUILD_SOUNDS "/Reminder.WAV");
+    App().Preferences().SetSound(ITEM_REMINDER, sound);
+    App().Preferences().SetSound(ITEM_TODO, QString());
+    CSoundPlayer::Stop();
+    auto owned = GuiTest::MakeItem(ITEM_REMINDER, 0, QStringLiteral("Birthday"));
+    owned->SetReminder(1, 0);
+    CToDoItem* reminder = owned.get();
+    list->AddItem(std::move(owned), false);
+    ASSERT_TRUE(reminder->PopupReminder(list.get()));
+    EXPECT_EQ(CSoundPlayer::CurrentFile(), sound);
+
+    // A kind without a sound leaves the one playing alone.
+    owned = GuiTest::MakeItem(ITEM_TODO, 0, QStringLiteral("Call"));
+    owned->SetReminder(1, 0);
+    CToDoItem* todo = owned.get();
+    list->AddItem(std::move(owned), false);
+    ASSERT_TRUE(todo->PopupReminder(list.get()));
+    EXPECT_EQ(CSoundPlayer::CurrentFile(), sound);
+    CSoundPlayer::Stop();
+    App().Preferences().Load(App().Settings());
 }
 
 } // namespace
