@@ -7,6 +7,7 @@
 #include "app/todoapp.h"
 #include "app/versioninfo.h"
 #include "document/tododoc.h"
+#include "notify/pagestatusdlg.h"
 #include "resources/guistrings.h"
 #include "view/splashwnd.h"
 
@@ -117,6 +118,10 @@ bool CKalvoryApp::InitInstance() {
         return false;
     connect(m_frame, &CMainFrame::Closed, this,
             [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+
+    // 13. The hidden page status window, which the tick asks to send the queued pages.
+    m_pageStatus = std::make_unique<CPageStatusDlg>();
+    m_app->m_pPageCaller = &m_pageStatus->Status();
 
     // 14. Started by an object system: no window.
     if (ParseOption(text, QStringLiteral("Embedding"))) {
@@ -278,8 +283,12 @@ bool CKalvoryApp::eventFilter(QObject* watched, QEvent* event) {
 void CKalvoryApp::OrderlyClose() {
     if (!m_frame)
         return;
-    if (m_app && m_app->m_bPaging)
-        m_app->m_bPaging = false; // a page call in progress is given up
+    if (m_app && m_app->m_bPaging) {
+        // A page call in progress is given up: the modem hangs up as the line closes.
+        if (m_pageStatus)
+            m_pageStatus->Pager().SetProperty(CAlphaPage::DISPID_CALL_STATE, 2);
+        m_app->m_bPaging = false;
+    }
     m_frame->close();
 }
 
@@ -299,6 +308,9 @@ int CKalvoryApp::ExitInstance() {
         return m_exitCode;
     m_exited = true;
     DestroySplash();
+    if (m_app && m_pageStatus && m_app->m_pPageCaller == &m_pageStatus->Status())
+        m_app->m_pPageCaller = nullptr;
+    m_pageStatus.reset(); // empties the page queue after a cancelled or accepted call
     if (m_app && !m_bSecondInstance) {
         if (!m_app->m_Keywords.isEmpty())
             SaveKeywords(m_app->m_strKeywordFile, m_app->m_Keywords);

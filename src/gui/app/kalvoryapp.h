@@ -12,6 +12,7 @@
 #include <memory>
 
 class CMainFrame;
+class CPageStatusDlg;
 class CSplashWnd;
 class CToDoApp;
 class CVersionInfo;
@@ -57,6 +58,8 @@ public:
     bool IsFirstStart() const { return m_firstStart; }
     CMainFrame* MainFrame() const;
     CSplashWnd* Splash() const;
+    // The page status window: created hidden at start-up, kept until the program ends.
+    CPageStatusDlg* PageStatus() const { return m_pageStatus.get(); }
     CWidgetUserInterface& UserInterface() { return m_ui; }
     // The list a first start creates: ToDo.td2 in the documents folder.
     static QString FirstStartListPath();
@@ -80,6 +83,7 @@ private:
     CWidgetUserInterface m_ui;
     QPointer<CMainFrame> m_frame;
     QPointer<CSplashWnd> m_splash;
+    std::unique_ptr<CPageStatusDlg> m_pageStatus;
     QElapsedTimer m_splashStart;
     bool m_bSecondInstance = false;
     bool m_registered = false;

@@ -1,0 +1,123 @@
+// The page status window: started by the tick, a call against the simulated modem and paging
+// terminal, its Cancel button, and the main window refusing to close while it pages.
+#include "guitestsupport.h"
+#include "simulator.h"
+#include "testenv.h"
+
+#include "app/kalvoryapp.h"
+#include "app/mainframe.h"
+#include "app/paths.h"
+#include "notify/pagestatusdlg.h"
+#include "schedule/scheduler.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using GuiTest::WaitFor;
+
+const QByteArray kSettings = QByteArrayLiteral(
+    "[Pager Preferences]\r\nEnabled=1\r\nComPort=1\r\nBaudRate=1200\r\nAccessNumber=5550100\r\n"
+    "PagerNumber=1234567\r\nTapT1=100\r\nTapT2=20\r\nTapT3=1000\r\nTapT5=500\r\n"
+    "ModemTimeout=1000\r\nInitPause=10\r\n");
+
+class PageStatusDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestEnv::WriteSettings(kSettings);
+        TestEnv::App().m_PageQueue.clear();
+        TestEnv::App().m_bPaging = false;
+        logPath = TestEnv::TempDir() + QStringLiteral("/pagestatusdlg.log");
+        ASSERT_TRUE(TestEnv::App().Log().Open(logPath, false));
+    }
+    void TearDown() override {
+        CToDoApp& app = TestEnv::App();
+        app.Log().Close();
+        app.SetUserInterface(&TestEnv::UI());
+        app.m_PageQueue.clear();
+        app.m_bPaging = false;
+        app.m_pPageCaller = nullptr;
+        TestEnv::WriteSettings(QByteArray());
+    }
+    static QStringList& Queue() { return TestEnv::App().m_PageQueue; }
+    QStringList Log() const { return GuiTest::LogLines(logPath); }
+    static bool Paging() { return TestEnv::App().m_bPaging; }
+
+    QString logPath;
+};
+
+TEST_F(PageStatusDlgTest, TheTickStartsTheCallTheWindowShowsItAndClosesAfterwards) {
+    CSimulator sim;
+    ASSERT_FALSE(sim.Device().isEmpty());
+    CKalvoryApp app({QStringLiteral("/NoSplash")}, &TestEnv::App());
+    ASSERT_TRUE(app.InitInstance());
+    CPageStatusDlg* dlg = app.PageStatus();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(dlg->isVisible()) << "hidden at start-up";
+    EXPECT_EQ(TestEnv::App().m_pPageCaller, &dlg->Status());
+    dlg->Pager().SetProperty(CAlphaPage::DISPID_DEVICE, sim.Device());
+
+    Queue() = {QStringLiteral("KLV ToDo: Call the bank"), QString(),
+               QStringLiteral("KLV Appt: Dentist - 14:30"), QStringLiteral("7654321")};
+    ProcessTick(ID_TICK_NEWMINUTE, nullptr);
+    EXPECT_TRUE(Paging());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Kalvory Page Status"));
+    ASSERT_TRUE(WaitFor([&] { return sim.Accepted().size() == 2; }));
+    EXPECT_EQ(dlg->FieldText(CPageStatus::IDC_SERVICE), QStringLiteral("5550100"));
+    EXPECT_EQ(dlg->FieldText(CPageStatus::IDC_PAGER_ID), QStringLiteral("7654321"));
+    EXPECT_EQ(dlg->FieldText(CPageStatus::IDC_MESSAGE),
+              QStringLiteral("KLV Appt: Dentist - 14:30"));
+    EXPECT_TRUE(dlg->CancelButton()->isEnabled());
+
+    // The main window refuses to close while the window pages.
+    EXPECT_FALSE(app.MainFrame()->close());
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+
+    ASSERT_TRUE(WaitFor([&] { return !Paging(); }, 15000));
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(Queue().isEmpty());
+    EXPECT_EQ(GuiTest::LogLines(LogFilePath()).count(QStringLiteral("Page Message Accepted")), 2)
+        << "in the program's log";
+    EXPECT_EQ(dlg->FieldText(CPageStatus::IDC_STATUS), QStringLiteral("Call ended"));
+}
+
+TEST_F(PageStatusDlgTest, CancelEndsTheCallAndTheNextCallCanBeCancelledAgain) {
+    CPageStatusDlg dlg;
+    TestEnv::App().m_pPageCaller = &dlg.Status();
+    QPushButton* cancel = dlg.CancelButton();
+    {
+        CSimulator slow({QStringLiteral("--connect-delay=60")});
+        dlg.Pager().SetProperty(CAlphaPage::DISPID_DEVICE, slow.Device());
+        Queue() = {QStringLiteral("a"), QString()};
+        dlg.Status().StartCall();
+        EXPECT_EQ(cancel->text(), QStringLiteral("Cancel Page"));
+        EXPECT_FALSE(cancel->isEnabled());
+        ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_EQ(cancel->text(), QStringLiteral("Canceling..."));
+        EXPECT_FALSE(cancel->isEnabled());
+        ASSERT_TRUE(WaitFor([&] { return !Paging(); }, 15000));
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_TRUE(Queue().isEmpty());
+        EXPECT_TRUE(slow.Accepted().isEmpty());
+    }
+    CSimulator sim;
+    dlg.Pager().SetProperty(CAlphaPage::DISPID_DEVICE, sim.Device());
+    Queue() = {QStringLiteral("b"), QString()};
+    ProcessTick(ID_TICK_NEWMINUTE, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel Page"));
+    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }));
+    QTest::keyClick(&dlg, Qt::Key_Escape); // the window's Cancel command
+    EXPECT_EQ(cancel->text(), QStringLiteral("Canceling..."));
+    EXPECT_TRUE(dlg.isVisible()) << "only the timer closes the window";
+    ASSERT_TRUE(WaitFor([&] { return !Paging(); }, 15000));
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(Queue().isEmpty());
+}
+
+} // namespace
