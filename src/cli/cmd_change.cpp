@@ -241,6 +241,11 @@ int RunAdd(const QStringList& args) {
 
     // The list: opened for writing (its lock held until it is saved), or a new one.
     CToDoDoc list;
+    // A new list is created under its lock; one that appeared meanwhile is opened instead.
+    if (!QFileInfo::exists(path) && !list.ClaimNewFile(path)) {
+        PrintError(LoadString(IDS_WRITE_ACCESS).replace(QStringLiteral("%1"), path));
+        return EXIT_REFUSED;
+    }
     if (QFileInfo::exists(path)) {
         if (!list.OnOpenDocument(path))
             return EXIT_REFUSED;

@@ -1002,6 +1002,60 @@ TEST_F(CliTest, ALockLeftByADeadProcessIsTakenOver) {
               2);
 }
 
+// Starts `count` adds to `path` at once and answers how many were acknowledged (exit 0); every
+// other one must have been refused as locked.
+int ParallelAdds(const QString& path, int count, const QString& configHome,
+                 const QString& stateHome, int wave) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+    std::vector<std::unique_ptr<QProcess>> adds;
+    for (int i = 0; i < count; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(KALVORY_CLI_PATH),
+                 {QStringLiteral("add"), path, QStringLiteral("--kind"), QStringLiteral("todo"),
+                  QStringLiteral("--desc"), QStringLiteral("w%1-%2").arg(wave).arg(i)});
+        adds.push_back(std::move(p));
+    }
+    int acknowledged = 0;
+    for (auto& p : adds) {
+        EXPECT_TRUE(p->waitForFinished(60000));
+        if (p->exitCode() == 0)
+            ++acknowledged;
+        else
+            EXPECT_TRUE(p->readAllStandardError().contains("opened by someone else"));
+    }
+    return acknowledged;
+}
+
+// Of parallel writers, each acknowledged change is in the file: a writer reads the list only
+// once it holds the lock, and a new list is created under the lock.
+TEST_F(CliTest, ParallelAddsLoseNoAcknowledgedItem) {
+    const QString config = Path(QStringLiteral("config"));
+    const QString state = Path(QStringLiteral("state"));
+    auto itemsIn = [&](const QString& path) {
+        return Json(Run({QStringLiteral("show"), QStringLiteral("--json"), path})
+                        .out)[QStringLiteral("items")]
+            .toArray()
+            .size();
+    };
+    int created = 0;
+    for (int wave = 0; wave < 20; ++wave) {
+        const QString fresh = Path(QStringLiteral("new%1.td2").arg(wave));
+        created += ParallelAdds(fresh, 4, config, state, wave);
+        EXPECT_EQ(itemsIn(fresh), created) << "wave " << wave;
+        created = 0;
+    }
+    std::vector<std::unique_ptr<CToDoItem>> none;
+    const QString shared = WriteList(QStringLiteral("shared.td2"), none);
+    int acknowledged = 0;
+    for (int wave = 0; wave < 20; ++wave)
+        acknowledged += ParallelAdds(shared, 8, config, state, wave);
+    EXPECT_GT(acknowledged, 0);
+    EXPECT_EQ(itemsIn(shared), acknowledged);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

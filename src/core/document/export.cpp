@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <cerrno>
 #include <optional>
@@ -32,21 +31,8 @@ bool IsExported(const CToDoItem& item) {
     return !item.IsDeleted() && !item.IsPseudo();
 }
 
-// True when a list holds `path` open for writing, in this process or another: its lock is taken.
-bool IsHeldAsList(const QString& path) {
-    const QString lockPath = CListStorage::LockPathFor(path);
-    if (!QFileInfo::exists(lockPath))
-        return false;
-    QLockFile probe(lockPath);
-    probe.setStaleLockTime(0); // stale only when its process is gone, as the lists take it
-    if (!probe.tryLock(0))
-        return true;
-    probe.unlock();
-    return false;
-}
-
 bool WriteExportFile(const QString& path, const QByteArray& bytes, CFileError& error) {
-    if (IsHeldAsList(path)) {
+    if (CListStorage::IsHeldByAnyone(path)) {
         error = CFileError{CFileError::sharingViolation, QStringLiteral("the file is a list open for writing")};
         return false;
     }

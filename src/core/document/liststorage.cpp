@@ -2,12 +2,14 @@
 
 #include "app/savefile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +43,64 @@ CFileError CFileError::FromErrno(int error) {
 }
 
 namespace {
+
+// A lock file younger than this may still be getting its holder written.
+constexpr time_t kUnreadableLockAgeSeconds = 5;
+
+// A lock file whose holder cannot be read (empty, as a kill between creating it and writing the
+// process id leaves it, or garbage) and that is older than a few seconds. A lock whose holder
+// can be read is judged by QLockFile (stale when that process is gone).
+bool IsUnreadableStaleLock(const QString& lockPath) {
+    const int fd = ::open(QFile::encodeName(lockPath).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    char head[64] = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t n = regular ? ::read(fd, head, sizeof head - 1) : -1;
+    ::close(fd);
+    if (!regular || n < 0)
+        return false;
+    const QByteArray firstLine = QByteArray(head, n).split('\n').first();
+    bool number = false;
+    const qint64 pid = firstLine.toLongLong(&number);
+    if (number && pid > 0)
+        return false;
+    return std::time(nullptr) - st.st_mtime > kUnreadableLockAgeSeconds;
+}
+
+// Removes `lockPath` when its holder cannot be read and it is old; under the same guard file
+// that QLockFile takes when it removes a stale lock, so that two takers never remove each
+// other's fresh lock.
+void RemoveUnreadableStaleLock(const QString& lockPath) {
+    if (!IsUnreadableStaleLock(lockPath))
+        return;
+    QLockFile guard(lockPath + QStringLiteral(".rmlock"));
+    guard.setStaleLockTime(0);
+    if (guard.tryLock(0) && IsUnreadableStaleLock(lockPath))
+        QFile::remove(lockPath);
+}
+
+// Takes `lock` without waiting; a lock of a process that is gone, or an old lock without a
+// readable holder, is taken over.
+bool TryTakeLock(QLockFile& lock, const QString& lockPath) {
+    lock.setStaleLockTime(0); // stale only when its process is gone
+    RemoveUnreadableStaleLock(lockPath);
+    return lock.tryLock(0);
+}
+
+// What a killed writer of `path` may have left: its temporary files, and the guard file of a
+// stale-lock removal. Only called while the list's lock is ours.
+void RemoveStaleLeftovers(const QString& path) {
+    RemoveStaleTemporaries(path);
+    const QString guardPath = CListStorage::LockPathFor(path) + QStringLiteral(".rmlock");
+    if (!QFileInfo::exists(guardPath))
+        return;
+    QLockFile guard(guardPath);
+    if (TryTakeLock(guard, guardPath))
+        guard.unlock(); // removes it
+}
 
 // Writable by us, and not write-protected (also when we run with the rights to ignore that).
 bool IsWritableFile(const QByteArray& name) {
@@ -78,14 +138,25 @@ QString CListStorage::LockPathFor(const QString& path) {
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
 }
 
-bool CListStorage::TakeLock(const QString& path, std::unique_ptr<QLockFile>& lock) const {
-    if (m_lock && QFileInfo(path).absoluteFilePath() == QFileInfo(m_path).absoluteFilePath()) {
-        return true; // already ours
-    }
-    auto candidate = std::make_unique<QLockFile>(LockPathFor(path));
-    candidate->setStaleLockTime(0); // stale only when its process is gone
-    if (!candidate->tryLock(0))
+bool CListStorage::IsHeldByAnyone(const QString& path) {
+    const QString lockPath = LockPathFor(path);
+    if (!QFileInfo::exists(lockPath))
         return false;
+    QLockFile probe(lockPath);
+    if (!TryTakeLock(probe, lockPath))
+        return true;
+    probe.unlock();
+    return false;
+}
+
+bool CListStorage::TakeLock(const QString& path, std::unique_ptr<QLockFile>& lock) const {
+    if (IsHeldFor(path))
+        return true; // already ours
+    const QString lockPath = LockPathFor(path);
+    auto candidate = std::make_unique<QLockFile>(lockPath);
+    if (!TryTakeLock(*candidate, lockPath))
+        return false;
+    RemoveStaleLeftovers(path);
     lock = std::move(candidate);
     return true;
 }
@@ -118,16 +189,41 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error) {
 }
 
 bool CListStorage::Open(const QString& path, QByteArray& bytes, CFileError& error) {
-    Release();
-    if (!ReadWholeFile(path, bytes, error))
-        return false;
-    const QByteArray name = QFile::encodeName(path);
-    m_path = path;
+    // The lock first, then the read: what a writer reads is what the last writer left.
     std::unique_ptr<QLockFile> lock;
-    const bool writable = IsWritableFile(name) && QFileInfo(QFileInfo(path).absolutePath()).isWritable();
-    m_readOnly = !(writable && TakeLock(path, lock));
-    m_lock = std::move(lock);
+    if (!IsHeldFor(path)) {
+        Release();
+        const bool writable = IsWritableFile(QFile::encodeName(path)) &&
+                              QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+        if (writable)
+            TakeLock(path, lock);
+    }
+    if (!ReadWholeFile(path, bytes, error)) {
+        Release();
+        return false;
+    }
+    if (lock)
+        m_lock = std::move(lock);
+    m_path = path;
+    m_readOnly = !m_lock;
     return true;
+}
+
+bool CListStorage::Claim(const QString& path) {
+    if (IsHeldFor(path))
+        return true;
+    std::unique_ptr<QLockFile> lock;
+    if (!TakeLock(path, lock))
+        return false;
+    Release();
+    m_lock = std::move(lock);
+    m_path = path;
+    m_readOnly = false;
+    return true;
+}
+
+bool CListStorage::IsHeldFor(const QString& path) const {
+    return m_lock && QFileInfo(path).absoluteFilePath() == QFileInfo(m_path).absoluteFilePath();
 }
 
 void CListStorage::Release() {

@@ -30,7 +30,9 @@ bool ReplaceWholeFile(const QString& path, const QByteArray& bytes, CFileError& 
 
 // The file behind an open list. While a list is open for writing, the process holds an advisory
 // lock beside the file, so that another process opening the same list opens it read-only; a
-// lock left by a process that died is taken over. Writes replace the whole file atomically.
+// lock left by a process that died, or an old lock file whose holder cannot be read, is taken
+// over; taking a lock removes what a killed writer of the list left behind (its temporary files).
+// Writes replace the whole file atomically.
 class CListStorage {
 public:
     CListStorage();
@@ -38,10 +40,16 @@ public:
     CListStorage(const CListStorage&) = delete;
     CListStorage& operator=(const CListStorage&) = delete;
 
-    // Reads the whole file at `path`. Takes the write lock when the file and its folder are
-    // writable and no other process holds the lock; otherwise the storage is read-only.
-    // Answers false with `error` when the file cannot be read.
+    // Reads the whole file at `path`. First takes the write lock when the file and its folder
+    // are writable and no other process holds the lock (keeping it when it is already held for
+    // `path`), then reads, so that a writable storage holds what the last writer saved;
+    // otherwise the storage is read-only. Answers false with `error` when the file cannot be
+    // read (the storage then holds nothing).
     bool Open(const QString& path, QByteArray& bytes, CFileError& error);
+    // Takes the write lock of `path` before the file exists, so that a new list is created
+    // under the lock; answers false when another process holds it. After a successful Claim,
+    // Open of the same path keeps the lock.
+    bool Claim(const QString& path);
     // Gives up the lock.
     void Release();
 
@@ -53,10 +61,15 @@ public:
     // the old one. On failure the old file is intact.
     bool Write(const QString& path, const QByteArray& bytes, CFileError& error);
 
+    // Whether a list holds `path` open for writing, in this process or another (a stale lock
+    // does not count).
+    static bool IsHeldByAnyone(const QString& path);
+
     // The lock file that guards `path`.
     static QString LockPathFor(const QString& path);
 
 private:
+    bool IsHeldFor(const QString& path) const;
     bool TakeLock(const QString& path, std::unique_ptr<QLockFile>& lock) const;
 
     QString m_path;

@@ -108,6 +108,9 @@ public:
     bool Open(const QString& path);
     // Writes the list file at `path` (the whole file, atomically). False on failure, reported.
     bool OnSaveDocument(const QString& path);
+    // Takes the write lock of a list file that does not exist yet, so that the list is created
+    // under it (by OnSaveDocument); false when another program holds it.
+    bool ClaimNewFile(const QString& path) { return m_Storage.Claim(path); }
     // Save (under the path) or Save As (empty path, or a file that is not writable); clears the
     // modified flag on success.
     bool DoSave(const QString& path);

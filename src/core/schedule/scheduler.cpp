@@ -31,6 +31,13 @@ void PageIfWanted(const CToDoItem& item, bool shown) {
         QueuePage(item);
 }
 
+// The reminder window, and the page after it; only the program that holds the list for writing
+// reminds, so that a second, read-only copy of the list does not remind a second time.
+void RemindIfWriter(CToDoDoc& list, CToDoItem& item) {
+    if (!list.IsReadOnly())
+        PageIfWanted(item, item.PopupReminder(&list));
+}
+
 // Every scheduled transition to Done: the reminder goes off and its window closes.
 void FinishItem(CToDoDoc& list, CToDoItem& item) {
     item.MarkDone();
@@ -39,7 +46,11 @@ void FinishItem(CToDoDoc& list, CToDoItem& item) {
     item.SetReminder(0, 0);
 }
 
+// Only the program that holds the list for writing launches; a read-only copy shows the item
+// as it stands (upcoming).
 void LaunchApplication(CToDoDoc& list, CToDoItem& item, CTimeInterval now) {
+    if (list.IsReadOnly())
+        return;
     WriteLog("NewMinute - Executing App - (%ld) %s\n", Identity(item),
              qUtf8Printable(item.m_szDescription));
     FinishItem(list, item);
@@ -91,7 +102,7 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
     TheApp().m_bItemsPending = true;
     changed = true;
     if (hasReminder && reminderReached)
-        PageIfWanted(item, item.PopupReminder(&list));
+        RemindIfWriter(list, item);
     if (launchDue)
         LaunchApplication(list, item, now);
 }
@@ -160,7 +171,7 @@ void DayStates(CToDoDoc& list, CTimeStamp today) {
             continue;
         WriteLog("NewDay - Due - (%ld) %s\n", Identity(item), qUtf8Printable(item.m_szDescription));
         if (remind)
-            PageIfWanted(item, item.PopupReminder(&list));
+            RemindIfWriter(list, item);
     }
 }
 

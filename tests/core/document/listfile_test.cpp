@@ -7,13 +7,16 @@
 #include "document/tododoc.h"
 #include "testenv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -342,6 +345,101 @@ TEST_F(ListFileTest, AStaleLockOfADeadProcessIsTakenOver) {
     CToDoDoc doc;
     ASSERT_TRUE(doc.Open(path));
     EXPECT_FALSE(doc.IsReadOnly());
+}
+
+// A lock file as a kill between its creation and the writing of its holder leaves it (empty),
+// or as anyone who can write in the folder can make it: old ones are stale, a fresh one may still
+// be getting its holder written.
+TEST_F(ListFileTest, AnOldLockFileWithoutAReadableHolderIsTakenOver) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        int ageSeconds;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"empty and old", QByteArray(), 60, true},
+        {"garbage and old", QByteArray("not a pid\n\x01\x02"), 60, true},
+        {"zero holder and old", QByteArray("0\nkalvory\nhost\n"), 60, true},
+        {"empty and fresh", QByteArray(), 0, false},
+        {"a live holder, old", QByteArray::number(qint64(::getpid())) + "\n" +
+                                   QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().toUtf8() + "\n" +
+                                   QSysInfo::machineHostName().toUtf8() + "\n",
+         60, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = SaveList(QByteArray("unreadable" + QByteArray::number(n++) + ".td2").constData(), {});
+        const QString lockPath = CListStorage::LockPathFor(path);
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(c.content);
+        lock.close();
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-c.ageSeconds);
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lock.setFileTime(when, QFileDevice::FileModificationTime));
+        lock.close();
+        CToDoDoc doc;
+        ASSERT_TRUE(doc.Open(path));
+        EXPECT_EQ(doc.IsReadOnly(), !c.writable);
+        doc.OnCloseDocument();
+        QFile::remove(lockPath);
+    }
+}
+
+// A kill during a save leaves the temporary file of the write, and a kill during a stale-lock
+// take-over its guard file; the next writer of the list removes its own leftovers, nothing else.
+TEST_F(ListFileTest, OpeningForWritingRemovesWhatAKilledWriterLeft) {
+    const QString path = SaveList("leftovers.td2", {});
+    const QString temporary = Path(".leftovers.td2.tmp-AbC123");
+    const QString guard = CListStorage::LockPathFor(path) + QStringLiteral(".rmlock");
+    const QStringList kept = {Path("leftovers.td2.backup"), Path(".leftovers.td2.tmp-toolong1"),
+                              Path(".other.td2.tmp-AbC123")};
+    const QStringList made = QStringList(kept) << temporary << guard;
+    for (const QString& name : made) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+    }
+    QFile guardFile(guard);
+    ASSERT_TRUE(guardFile.open(QIODevice::ReadWrite));
+    guardFile.resize(0);
+    ASSERT_TRUE(guardFile.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                      QFileDevice::FileModificationTime));
+    guardFile.close();
+
+    CToDoDoc reader; // a second program's read-only copy removes nothing
+    CToDoDoc writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_FALSE(writer.IsReadOnly());
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_FALSE(QFileInfo::exists(guard));
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(name)) << name.toStdString();
+
+    QFile again(temporary);
+    ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+    again.close();
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_TRUE(reader.IsReadOnly());
+    EXPECT_TRUE(QFileInfo::exists(temporary)) << "the writer may be saving right now";
+    writer.OnCloseDocument();
+}
+
+TEST_F(ListFileTest, ASaveLeavesNoTemporaryFileAndKeepsThePermissions) {
+    const QString path = SaveList("modes.td2", {});
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    CToDoDoc doc;
+    ASSERT_TRUE(doc.Open(path));
+    doc.AddItem(Item(ITEM_TODO, Noon(2026, 12, 20), "kept"), false);
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*modes*")}, QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral(".modes.td2.lock"), QStringLiteral("modes.td2")}));
+    doc.OnCloseDocument();
 }
 
 TEST_F(ListFileTest, ClosingRecordsTheListAndReadOnlyOnRequestOnly) {

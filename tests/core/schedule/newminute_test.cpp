@@ -392,4 +392,51 @@ TEST_F(NewMinuteTest, NothingChangedMeansNoRefreshAndNoSave) {
     EXPECT_EQ(ViewOf(quiet).saves, 1);
 }
 
+// Two programs with the same list open: only the one that holds it for writing launches its
+// Applications, pops up its reminders and pages; the read-only copy shows the items' states.
+TEST_F(NewMinuteTest, OnlyTheWriterLaunchesRemindsAndPages) {
+    const struct {
+        const char* name;
+        bool readOnly;
+    } cases[] = {{"the writer", false}, {"a read-only copy", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRecords();
+        Prefs().Enabled = 1;
+        CClock::SetFixed(At(2026, 12, 18, 9, 28).GetTime());
+        const QString path = TestEnv::TempDir() + QStringLiteral("/shared-%1.td2").arg(c.readOnly);
+        auto writer = std::make_unique<CToDoDoc>();
+        Add(*writer, Reminded(ITEM_APPLICATION, Noon(2026, 12, 18), Hm(9, 30), 0, "backup"));
+        auto appointment = Reminded(ITEM_APPOINTMENT, Noon(2026, 12, 18), Hm(9, 40), 5, "Dentist");
+        appointment->m_fRemindByPage = 1;
+        appointment->m_szPagerID = QStringLiteral("4711");
+        Add(*writer, std::move(appointment));
+        Add(*writer, Reminded(ITEM_REMINDER, Noon(2026, 12, 18), CTimeInterval(0), 0, "Timesheet"));
+        ASSERT_TRUE(writer->OnSaveDocument(path));
+        if (!c.readOnly)
+            writer.reset(); // gives up the lock
+
+        CToDoDoc& list = OpenList();
+        ASSERT_TRUE(list.Open(path));
+        ASSERT_EQ(list.IsReadOnly(), c.readOnly);
+        StartClockAt(At(2026, 12, 18, 9, 28));
+        RunUntil(At(2026, 12, 18, 9, 45));
+
+        EXPECT_EQ(Find(list, QStringLiteral("backup"))->IsDone(), !c.readOnly)
+            << "a read-only copy shows a due Application as it stands";
+        EXPECT_TRUE(Find(list, QStringLiteral("backup"))->IsUpcoming() || !c.readOnly);
+        EXPECT_TRUE(Find(list, QStringLiteral("Dentist"))->IsUpcoming());
+        const size_t windows = c.readOnly ? 0 : 3;
+        EXPECT_EQ(ui.opened.size(), windows);
+        EXPECT_EQ(launcher.launched.size(), c.readOnly ? 0u : 1u);
+        EXPECT_EQ(ui.beeps, c.readOnly ? 0 : 1);
+        EXPECT_EQ(pager.calls, c.readOnly ? 0 : 1);
+        EXPECT_EQ(CountLog(Line("NewMinute - Executing App - (%1) %2",
+                                *Find(list, QStringLiteral("backup")))),
+                  c.readOnly ? 0 : 1);
+        lists.clear();
+        views.clear();
+    }
+}
+
 } // namespace
