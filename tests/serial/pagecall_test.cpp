@@ -81,7 +81,7 @@ protected:
 
     // Runs a whole call through the status window's rules until the window closes.
     void Call(const QString& device) {
-        serial.Pager().SetProperty(CAlphaPage::DISPID_DEVICE, device);
+        TestEnv::WriteSettings(kSettings + "ComDevice=" + device.toUtf8() + "\r\n");
         status.StartCall();
         const QDeadlineTimer deadline(20000);
         while (TestEnv::App().m_bPaging && !deadline.hasExpired())

@@ -1,6 +1,7 @@
 #include "notify/alphapage.h"
 
 #include "notify/pagerstatus.h"
+#include "settings/preferences.h"
 
 CAlphaPage::CAlphaPage(CPagerLink& link) : m_session(link, *this) {}
 
@@ -86,7 +87,9 @@ QVariant CAlphaPage::Property(EDispId id) const {
 QString CAlphaPage::Device() const {
     if (!m_device.isEmpty())
         return m_device;
-    return m_port > 0 ? QStringLiteral("/dev/ttyS%1").arg(m_port - 1) : QString();
+    CPreferences port;
+    port.ComPort = m_port;
+    return port.SerialDevice();
 }
 
 int CAlphaPage::BaudRate() const {

@@ -36,6 +36,7 @@ int PageCallTimeout(int pages) {
 void SetPagerProperties(CAlphaPage& pager, CToDoApp& app, bool moreMessages) {
     const CPreferences& prefs = app.Preferences();
     pager.SetProperty(CAlphaPage::DISPID_PORT, prefs.ComPort);
+    pager.SetProperty(CAlphaPage::DISPID_DEVICE, prefs.SerialDevice());
     pager.SetProperty(CAlphaPage::DISPID_PORT_SETTINGS, CPageStatus::PortSettings(prefs.BaudRate));
     pager.SetProperty(CAlphaPage::DISPID_MODEM_INIT, prefs.ModemInit);
     pager.SetProperty(CAlphaPage::DISPID_ACCESS_NUMBER, prefs.AccessNumber);

@@ -35,7 +35,7 @@ QString CutPageMessage(const QString& text, int maxSize);
 // The seconds after which a call of `pages` pages is given up: 10 for each and 50 more.
 int PageCallTimeout(int pages);
 
-// Hands the pager the modem settings of the preferences (port, its settings text, modem
+// Hands the pager the modem settings of the preferences (port and device, its settings text, modem
 // initialisation, dial prefix, access number, the default pager id) and the protocol's timers
 // of kalvory3.ini, with the more-messages property as given and hang-up after the last message.
 void SetPagerProperties(CAlphaPage& pager, CToDoApp& app, bool moreMessages);

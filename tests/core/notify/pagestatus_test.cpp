@@ -135,6 +135,27 @@ TEST_F(PageStatusTest, ThreePagesAreSentInOneCallAndTheWindowClosesAfterwards) {
     EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("Kalvory Pager Error!")));
 }
 
+TEST_F(PageStatusTest, TheModemIsTheDeviceOfThePreferences) {
+    const struct {
+        const char* name;
+        QByteArray settings;
+        const char* device;
+    } cases[] = {
+        {"COM1", "ComPort=1\r\n", "/dev/ttyS0"},
+        {"COM8", "ComPort=8\r\n", "/dev/ttyS7"},
+        {"a device path", "ComPort=1\r\nComDevice=/dev/ttyUSB0\r\n", "/dev/ttyUSB0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv::WriteSettings("[Pager Preferences]\r\nAccessNumber=1\r\nPagerNumber=42\r\n" +
+                               c.settings);
+        Queue() = {QStringLiteral("a"), QString()};
+        Call(6);
+        EXPECT_EQ(line.device, QString::fromLatin1(c.device));
+        EXPECT_FALSE(TestEnv::App().m_bPaging);
+    }
+}
+
 TEST_F(PageStatusTest, AMessageIsCutToTheMaximumLengthAndSentWithoutTrailingBlanks) {
     TestEnv::WriteSettings(QByteArrayLiteral(
         "[Pager "

@@ -43,6 +43,10 @@ protected:
         app.m_pPageCaller = nullptr;
         TestEnv::WriteSettings(QByteArray());
     }
+    // The modem of the preferences.
+    static void UseDevice(const QString& device) {
+        TestEnv::WriteSettings(kSettings + "ComDevice=" + device.toUtf8() + "\r\n");
+    }
     static QStringList& Queue() { return TestEnv::App().m_PageQueue; }
     QStringList Log() const { return GuiTest::LogLines(logPath); }
     static bool Paging() { return TestEnv::App().m_bPaging; }
@@ -59,7 +63,7 @@ TEST_F(PageStatusDlgTest, TheTickStartsTheCallTheWindowShowsItAndClosesAfterward
     ASSERT_NE(dlg, nullptr);
     EXPECT_FALSE(dlg->isVisible()) << "hidden at start-up";
     EXPECT_EQ(TestEnv::App().m_pPageCaller, &dlg->Status());
-    dlg->Pager().SetProperty(CAlphaPage::DISPID_DEVICE, sim.Device());
+    UseDevice(sim.Device());
 
     Queue() = {QStringLiteral("KLV ToDo: Call the bank"), QString(),
                QStringLiteral("KLV Appt: Dentist - 14:30"), QStringLiteral("7654321")};
@@ -92,7 +96,7 @@ TEST_F(PageStatusDlgTest, CancelEndsTheCallAndTheNextCallCanBeCancelledAgain) {
     QPushButton* cancel = dlg.CancelButton();
     {
         CSimulator slow({QStringLiteral("--connect-delay=60")});
-        dlg.Pager().SetProperty(CAlphaPage::DISPID_DEVICE, slow.Device());
+        UseDevice(slow.Device());
         Queue() = {QStringLiteral("a"), QString()};
         dlg.Status().StartCall();
         EXPECT_EQ(cancel->text(), QStringLiteral("Cancel Page"));
@@ -107,7 +111,7 @@ TEST_F(PageStatusDlgTest, CancelEndsTheCallAndTheNextCallCanBeCancelledAgain) {
         EXPECT_TRUE(slow.Accepted().isEmpty());
     }
     CSimulator sim;
-    dlg.Pager().SetProperty(CAlphaPage::DISPID_DEVICE, sim.Device());
+    UseDevice(sim.Device());
     Queue() = {QStringLiteral("b"), QString()};
     ProcessTick(ID_TICK_NEWMINUTE, nullptr);
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancel Page"));
