@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "jsonform.h"
 #include "querylist.h"
+#include "storedlist.h"
 
 #include "app/todoapp.h"
 #include "document/export.h"
@@ -20,6 +21,7 @@ const QCommandLineOption kFiltered(QStringLiteral("filtered"));
 const QCommandLineOption kJson(QStringLiteral("json"));
 const QCommandLineOption kTxt(QStringLiteral("txt"));
 const QCommandLineOption kCsv(QStringLiteral("csv"));
+const QCommandLineOption kIcs(QStringLiteral("ics"));
 const QCommandLineOption kOut(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
                               QStringLiteral("OUT"));
 
@@ -121,11 +123,40 @@ int RunAgenda(const QStringList& args) {
     return EXIT_DONE;
 }
 
+namespace {
+
+// The list exactly as stored (nothing purged, no day processing); null when it cannot be read
+// (reported).
+std::unique_ptr<CToDoDoc> StoredListForExport(const QString& path) {
+    CStoredList stored;
+    if (!LoadStoredList(path, stored))
+        return nullptr;
+    auto list = std::make_unique<CToDoDoc>();
+    FillListFromStored(stored, *list, path);
+    return list;
+}
+
+// The export of `source` to standard output (`output` empty) or to the file `output`.
+int WriteExport(const CToDoDoc* source, const QString& output, int saveType) {
+    if (!source)
+        return EXIT_REFUSED;
+    if (output.isEmpty()) {
+        int count = 0;
+        const QByteArray bytes = BuildExport(*source, saveType, &count);
+        if (count > 0)
+            PrintOut(bytes);
+        return EXIT_DONE;
+    }
+    return ExportList(*source, output, saveType) == ExportResult::failed ? EXIT_REFUSED : EXIT_DONE;
+}
+
+} // namespace
+
 int RunExport(const QStringList& args) {
     CArgs a(
         QStringLiteral("export"),
         QStringLiteral(
-            "Usage: kalvory-cli export --txt|--csv FILE.td2 [-o OUT] [--filtered]\n"
+            "Usage: kalvory-cli export --txt|--csv|--ics FILE.td2 [-o OUT] [--filtered]\n"
             "\n"
             "The text (--txt) or comma-separated (--csv) export of the list as the desktop "
             "program\n"
@@ -133,17 +164,20 @@ int RunExport(const QStringList& args) {
             "names\n"
             "a file (written whole or not at all). A list without items exports nothing, and then\n"
             "no file is created.\n"
+            "--ics writes iCalendar (RFC 5545) of the items as stored, so that 'import-ics' gives\n"
+            "the same list back; with --filtered, of the list as 'agenda' opens it.\n"
             "\n"
             "  -o, --output OUT  write OUT instead of standard output (never the list itself)\n"
             "  --filtered        only the items of the list's stored filter\n"),
-        {kTxt, kCsv, kOut, kFiltered}, 1);
+        {kTxt, kCsv, kIcs, kOut, kFiltered}, 1);
     int exitCode = EXIT_DONE;
     if (!a.Parse(args, exitCode))
         return exitCode;
-    const bool txt = a.IsSet(kTxt.names().first()), csv = a.IsSet(kCsv.names().first());
-    if (txt == csv)
-        return a.UsageError(QStringLiteral("give exactly one of --txt and --csv"));
-    const int saveType = txt ? SAVE_TEXT : SAVE_DELIMITED;
+    const bool txt = a.IsSet(kTxt.names().first()), csv = a.IsSet(kCsv.names().first()),
+               ics = a.IsSet(kIcs.names().first());
+    if (int(txt) + int(csv) + int(ics) != 1)
+        return a.UsageError(QStringLiteral("give exactly one of --txt, --csv and --ics"));
+    const int saveType = txt ? SAVE_TEXT : csv ? SAVE_DELIMITED : SAVE_ICALENDAR;
     const QString path = a.Positionals().first();
     const QString output =
         a.IsSet(kOut.names().first()) ? a.Value(kOut.names().first()) : QString();
@@ -155,6 +189,8 @@ int RunExport(const QStringList& args) {
 
     CCliSession session(QStringLiteral("export ") + path);
     const bool filtered = a.IsSet(kFiltered.names().first());
+    if (ics && !filtered)
+        return WriteExport(StoredListForExport(path).get(), output, saveType);
     COpenedList opened;
     if (!OpenForQuery(session, path, 0, filtered, opened))
         return EXIT_REFUSED;
@@ -168,12 +204,5 @@ int RunExport(const QStringList& args) {
             filteredList.AppendStoredItem(std::make_unique<CToDoItem>(*entry));
         source = &filteredList;
     }
-    if (output.isEmpty()) {
-        int count = 0;
-        const QByteArray bytes = BuildExport(*source, saveType, &count);
-        if (count > 0)
-            PrintOut(bytes);
-        return EXIT_DONE;
-    }
-    return ExportList(*source, output, saveType) == ExportResult::failed ? EXIT_REFUSED : EXIT_DONE;
+    return WriteExport(source, output, saveType);
 }

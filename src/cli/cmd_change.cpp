@@ -6,6 +6,7 @@
 
 #include "app/diagnosticlog.h"
 #include "app/todoapp.h"
+#include "document/icalendar.h"
 #include "document/import1.h"
 #include "document/liststorage.h"
 #include "document/tododoc.h"
@@ -101,6 +102,56 @@ int RunImportTdo(const QStringList& args) {
     }
     RemovePlaceholders(list);
     return list.OnSaveDocument(output) ? EXIT_DONE : EXIT_REFUSED;
+}
+
+int RunImportIcs(const QStringList& args) {
+    CArgs a(QStringLiteral("import-ics"),
+            QStringLiteral(
+                "Usage: kalvory-cli import-ics FILE.ics OUT.td2 [--force]\n"
+                "\n"
+                "Imports an iCalendar file (RFC 5545) into a new list file, as the desktop "
+                "program's Open\n"
+                "of an .ics file does: events and to-dos become items, recurring events chains. "
+                "Reports the\n"
+                "number of items and, by name, the properties that a list item cannot hold. A "
+                "file that is\n"
+                "not a complete calendar writes nothing (exit status 1, the reason on standard "
+                "error).\n"
+                "\n"
+                "  --force   replace an existing OUT.td2 (never one that another program holds "
+                "open)\n"),
+            {kForce}, 2);
+    int exitCode = EXIT_DONE;
+    if (!a.Parse(args, exitCode))
+        return exitCode;
+    const QString input = a.Positionals().at(0);
+    const QString output = QFileInfo(a.Positionals().at(1)).absoluteFilePath();
+    if (output == QFileInfo(input).absoluteFilePath())
+        return a.UsageError(QStringLiteral("the new list would replace the calendar file"));
+
+    CCliSession session(QStringLiteral("import-ics ") + input + u' ' + output);
+    if (QFileInfo::exists(output) && !a.IsSet(Name(kForce))) {
+        PrintError(QStringLiteral("%1 exists; add --force to replace it").arg(output));
+        return EXIT_REFUSED;
+    }
+    QByteArray bytes;
+    CFileError error;
+    if (!ReadWholeFile(input, bytes, error)) {
+        PrintError(QStringLiteral("cannot read %1: %2").arg(input, error.description));
+        return EXIT_REFUSED;
+    }
+    CToDoDoc list;
+    CICalendarRead read;
+    if (!ReadICalendar(bytes, list, read)) {
+        PrintError(QStringLiteral("%1: %2; nothing was written").arg(input, read.error));
+        return EXIT_REFUSED;
+    }
+    const QString summary = ICalendarImportSummary(read);
+    list.AddItems(std::move(read.items));
+    if (!list.OnSaveDocument(output))
+        return EXIT_REFUSED;
+    PrintOut(summary + u'\n');
+    return EXIT_DONE;
 }
 
 int RunAdd(const QStringList& args) {

@@ -11,7 +11,7 @@ int RunCommandLine(const QStringList& args) {
     static const Command commands[] = {
         {"show", RunShow},     {"write", RunWrite},   {"dump", RunDump},
         {"agenda", RunAgenda}, {"export", RunExport}, {"import-tdo", RunImportTdo},
-        {"add", RunAdd},       {"page", RunPage},
+        {"import-ics", RunImportIcs}, {"add", RunAdd}, {"page", RunPage},
     };
     if (args.isEmpty()) {
         std::fputs("kalvory-cli: a command is required (see kalvory-cli --help)\n", stderr);

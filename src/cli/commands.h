@@ -17,6 +17,7 @@ int RunDump(const QStringList& args);
 int RunAgenda(const QStringList& args);
 int RunExport(const QStringList& args);
 int RunImportTdo(const QStringList& args);
+int RunImportIcs(const QStringList& args);
 int RunAdd(const QStringList& args);
 int RunPage(const QStringList& args);
 

@@ -4,6 +4,7 @@
 #include "app/savefile.h"
 #include "app/todoapp.h"
 #include "app/userinterface.h"
+#include "document/icalendar.h"
 #include "document/liststorage.h"
 #include "document/tododoc.h"
 #include "resources/stringtable.h"
@@ -105,6 +106,8 @@ private:
 QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount) {
     if (itemCount)
         *itemCount = 0;
+    if (saveType == SAVE_ICALENDAR)
+        return BuildICalendar(list, itemCount);
     if (saveType != SAVE_TEXT && saveType != SAVE_DELIMITED)
         return QByteArray();
     QString out;
@@ -172,6 +175,8 @@ QString PathWithDefaultExtension(const QString& path, int saveType) {
         return path + QStringLiteral(".txt");
     case SAVE_DELIMITED:
         return path + QStringLiteral(".csv");
+    case SAVE_ICALENDAR:
+        return path + QStringLiteral(".ics");
     default:
         return path + QStringLiteral(".td2");
     }

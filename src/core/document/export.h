@@ -7,13 +7,14 @@ class CToDoDoc;
 
 // What the next save of a list writes (CToDoDoc::m_nSaveType), and the file types of Save As in
 // the order of its filter string.
-enum : int { SAVE_LIST_FILE = 1, SAVE_TEXT = 2, SAVE_DELIMITED = 3 };
+enum : int { SAVE_LIST_FILE = 1, SAVE_TEXT = 2, SAVE_DELIMITED = 3, SAVE_ICALENDAR = 4 };
 
 // The text (SAVE_TEXT) or comma-separated (SAVE_DELIMITED) export of `list`, in UTF-8: every item
 // of the master list, in list order, that is neither Deleted nor a placeholder. Text: each item's
 // text form followed by "\r\n", so that an empty line separates the items. Comma-separated: the
-// header line (string 35116), then each item's comma-separated line. `itemCount`, when given,
-// receives the number of items written. Any other save type gives an empty result.
+// header line (string 35116), then each item's comma-separated line. SAVE_ICALENDAR: the
+// iCalendar form (icalendar.h). `itemCount`, when given, receives the number of items written.
+// Any other save type gives an empty result.
 QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount = nullptr);
 
 enum class ExportResult {
@@ -32,14 +33,14 @@ ExportResult ExportList(const CToDoDoc& list, const QString& path, int saveType)
 QString ProposedSaveAsName(const QString& title);
 
 // The path chosen in Save As, completed with the extension of `saveType` (".td2", ".txt",
-// ".csv") when its file name has none.
+// ".csv", ".ics") when its file name has none.
 QString PathWithDefaultExtension(const QString& path, int saveType);
 
 // The Save As command (57604) of `list`. Nothing while a save runs. With the user filter active
 // it asks (message 62223) whether to save only the filtered list; on Yes the whole list is saved
 // under its own path first. Then the person chooses a path and a type through the user
 // interface's AskSaveAsPath, which sets `list.m_nSaveType` (SAVE_LIST_FILE, SAVE_TEXT or
-// SAVE_DELIMITED) and completes the path with PathWithDefaultExtension. For "only the filtered
+// SAVE_DELIMITED or SAVE_ICALENDAR) and completes the path with PathWithDefaultExtension. For "only the filtered
 // list" the master list holds just the items of the view list while the file is written; it gets
 // all its items back afterwards unless a list file was written and the list now is that file,
 // when the items outside the view are destroyed. An export never changes the list's path, title

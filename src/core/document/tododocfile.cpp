@@ -250,7 +250,7 @@ bool CToDoDoc::OnNewDocument() {
 }
 
 bool CToDoDoc::OnSaveDocument(const QString& path) {
-    if (m_nSaveType == 2 || m_nSaveType == 3) {
+    if (m_nSaveType >= SAVE_TEXT && m_nSaveType <= SAVE_ICALENDAR) {
         // An export: the list keeps its own file, name and modified state, so this answers false.
         const int saveType = m_nSaveType;
         m_nSaveType = 1;

@@ -24,7 +24,7 @@ const Entry kStrings[] = {
     {35005, "0,First,Second,Third,Fourth,Last"},
     {35006, "0,New,Upcoming,Overdue,Undated,Done,Deleted"},
     {35100, "Programs|*.exe;*.com;*.pif;*.bat|All Files (*.*)|*.*||"},
-    {35102, "ToDo Files (*.td2)|*.td2|Text (*.txt)|*.txt|Delimited ASCII (*.csv)|*.csv||"},
+    {35102, "ToDo Files (*.td2)|*.td2|Text (*.txt)|*.txt|Delimited ASCII (*.csv)|*.csv|iCalendar (*.ics)|*.ics||"},
     {35103, "Header"},
     {35104, "%1 was created with incompatible build %2"},
     {35105, "scheduled at %1"},
@@ -117,6 +117,8 @@ const Entry kStrings[] = {
     {62223, "A View Filter is Active.\nDo you wish to save only the filtered list?"},
     {62224, "Your version of COMCTL32.DLL is out of date!\nVersion 4.71 or later is required.\nKalvory " "cannot reliably " "continue.\nVisit the Kalvory Web Site at\nhttps://kalvory.example.org/ for an update."},
     {62250, "Entry must be between 1 and %1."},
+    {62260, "%1 items imported from the calendar."},
+    {62261, "%1 properties that a list item cannot hold were left out: %2"},
 };
 
 const QHash<unsigned, QString>& Table() {

@@ -1,0 +1,940 @@
+// The iCalendar reader: the file checked and cut into its components by lines, each component
+// parsed by libical on its own (memory stays bounded by one component), then series put back
+// together as chains.
+#include "document/icalendar.h"
+#include "document/icalform_p.h"
+
+#include "app/todoapp.h"
+#include "app/userinterface.h"
+#include "document/liststorage.h"
+#include "document/listview.h"
+#include "document/tododoc.h"
+#include "model/recurrence.h"
+#include "resources/stringtable.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+using namespace ical;
+
+namespace {
+
+enum : unsigned {
+    IDS_FAILED_TO_OPEN = 61697,
+    IDS_ICS_IMPORTED = 62260,
+    IDS_ICS_DROPPED = 62261,
+};
+
+constexpr int kFirstYear = 1970, kLastYear = 2037;
+constexpr int kRangeDays = 365;
+constexpr int kMaxIterations = 200000; // steps of one rule's expansion
+
+// ---- Text and the cutting into components ----
+
+bool StartsWithName(const char* line, qsizetype length, const char* word, qsizetype& after) {
+    const qsizetype n = qsizetype(std::strlen(word));
+    if (length < n || qstrnicmp(line, word, n) != 0)
+        return false;
+    after = n;
+    return true;
+}
+
+struct CPiece {
+    QByteArray name; // upper case
+    qsizetype begin, end;
+};
+
+// The text in UTF-8 without a byte order mark, or why not.
+bool NormaliseText(const QByteArray& in, QByteArray& out, QString& error) {
+    if (in.startsWith("\xEF\xBB\xBF")) {
+        out = in.mid(3);
+    } else if (in.startsWith("\xFF\xFE") || in.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(in.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                         : QStringDecoder::Utf16BE);
+        const QString text = decoder(QByteArrayView(in).sliced(2));
+        if (decoder.hasError()) {
+            error = QStringLiteral("the file is not valid UTF-16 text");
+            return false;
+        }
+        out = text.toUtf8();
+    } else {
+        out = in;
+    }
+    if (out.contains('\0')) {
+        error = QStringLiteral("the file holds zero bytes: it is not UTF-8 text");
+        return false;
+    }
+    QStringDecoder check(QStringDecoder::Utf8);
+    (void)QString(check(out));
+    if (check.hasError()) {
+        error = QStringLiteral("the file is not UTF-8 text");
+        return false;
+    }
+    return true;
+}
+
+// Cuts `text` into the components directly inside its calendars; properties of the calendars
+// themselves are counted in `calendarProps`. Checks the nesting, the line lengths and that
+// every component ends.
+bool CutComponents(const QByteArray& text, std::vector<CPiece>& pieces,
+                   std::map<QString, int>& dropped, QString& error) {
+    std::vector<QByteArray> stack;
+    qsizetype pieceBegin = 0, unfolded = 0, lineNo = 0;
+    bool sawCalendar = false;
+    const char* data = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype pos = 0; pos < size;) {
+        const char* nl =
+            static_cast<const char*>(std::memchr(data + pos, '\n', size_t(size - pos)));
+        const qsizetype next = nl ? nl - data + 1 : size;
+        qsizetype length = (nl ? nl - data : size) - pos;
+        if (length > 0 && data[pos + length - 1] == '\r')
+            --length;
+        ++lineNo;
+        const char* line = data + pos;
+        const bool continuation = length > 0 && (line[0] == ' ' || line[0] == '\t');
+        unfolded = continuation ? unfolded + length - 1 : length;
+        if (unfolded > kICalendarMaxLine) {
+            error = QStringLiteral("line %1 is longer than %2 KiB")
+                        .arg(lineNo)
+                        .arg(kICalendarMaxLine / 1024);
+            return false;
+        }
+        const qsizetype lineBegin = pos;
+        pos = next;
+        if (continuation || length == 0)
+            continue;
+        qsizetype after = 0;
+        if (StartsWithName(line, length, "BEGIN:", after)) {
+            const QByteArray name = QByteArray(line + after, length - after).trimmed().toUpper();
+            if (stack.empty() && name != "VCALENDAR") {
+                error = QStringLiteral("line %1: %2 outside a VCALENDAR")
+                            .arg(lineNo)
+                            .arg(QString::fromUtf8(name));
+                return false;
+            }
+            sawCalendar = true;
+            stack.push_back(name);
+            if (int(stack.size()) > kICalendarMaxDepth) {
+                error = QStringLiteral("line %1: components nested deeper than %2")
+                            .arg(lineNo)
+                            .arg(kICalendarMaxDepth);
+                return false;
+            }
+            if (stack.size() == 2)
+                pieceBegin = lineBegin;
+        } else if (StartsWithName(line, length, "END:", after)) {
+            const QByteArray name = QByteArray(line + after, length - after).trimmed().toUpper();
+            if (stack.empty() || stack.back() != name) {
+                error = QStringLiteral("line %1: END:%2 does not close %3")
+                            .arg(lineNo)
+                            .arg(QString::fromUtf8(name), stack.empty()
+                                                              ? QStringLiteral("anything")
+                                                              : QString::fromUtf8(stack.back()));
+                return false;
+            }
+            if (stack.size() == 2)
+                pieces.push_back({name, pieceBegin, next});
+            stack.pop_back();
+        } else if (stack.size() == 1) {
+            qsizetype nameEnd = 0;
+            while (nameEnd < length && line[nameEnd] != ':' && line[nameEnd] != ';')
+                ++nameEnd;
+            const QByteArray prop = QByteArray(line, nameEnd).toUpper();
+            if (prop != "VERSION" && prop != "PRODID" && prop != "CALSCALE")
+                ++dropped[QString::fromUtf8(prop)];
+        }
+    }
+    if (!sawCalendar) {
+        error = QStringLiteral("the file holds no calendar (no BEGIN:VCALENDAR)");
+        return false;
+    }
+    if (!stack.empty()) {
+        error = QStringLiteral("the file ends inside %1: it is truncated")
+                    .arg(QString::fromUtf8(stack.back()));
+        return false;
+    }
+    return true;
+}
+
+// ---- Times ----
+
+class CZones {
+public:
+    ~CZones() {
+        for (auto& [id, zone] : m_own)
+            icaltimezone_free(zone, 1);
+    }
+    void Add(icalcomponent* vtimezone) {
+        icaltimezone* zone = icaltimezone_new();
+        if (!icaltimezone_set_component(zone, vtimezone)) {
+            icaltimezone_free(zone, 1);
+            icalcomponent_free(vtimezone);
+            return;
+        }
+        const char* id = icaltimezone_get_tzid(zone);
+        if (!id || m_own.count(id)) {
+            icaltimezone_free(zone, 1);
+            return;
+        }
+        m_own.emplace(id, zone);
+    }
+    // The file's zone of that name, else the system's; null when neither knows it.
+    icaltimezone* Find(const char* tzid) const {
+        const auto it = m_own.find(tzid);
+        if (it != m_own.end())
+            return it->second;
+        if (icaltimezone* z = icaltimezone_get_builtin_timezone_from_tzid(tzid))
+            return z;
+        return icaltimezone_get_builtin_timezone(tzid);
+    }
+
+private:
+    std::map<QByteArray, icaltimezone*> m_own;
+};
+
+// One DTSTART, DUE, DTEND, RECURRENCE-ID or EXDATE value.
+struct CWhen {
+    bool present = false;
+    bool isDate = false;
+    icaltimetype raw{};           // as in the file
+    icaltimezone* zone = nullptr; // the zone of a local time with TZID; null for floating
+    bool utc = false;
+};
+
+CWhen WhenOf(icalproperty* p, icaltimetype t, const CZones& zones) {
+    CWhen w;
+    if (!p || icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+        return w;
+    w.present = true;
+    w.raw = t;
+    w.isDate = t.is_date;
+    w.utc = icaltime_is_utc(t);
+    if (icalparameter* tz = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER))
+        if (const char* id = icalparameter_get_tzid(tz))
+            w.zone = zones.Find(id);
+    return w;
+}
+
+// The local moment of a time: zone, UTC, or floating (local). False beyond stored moments.
+bool MomentOf(const icaltimetype& t, icaltimezone* zone, bool utc, CTimeStamp& out) {
+    if (t.year < kFirstYear - 1 || t.year > kLastYear + 1)
+        return false;
+    int64_t seconds = 0;
+    if (zone || utc) {
+        seconds = icaltime_as_timet_with_zone(t, zone ? zone : icaltimezone_get_utc_timezone());
+    } else {
+        const CTimeStamp local(t.year, t.month, t.day, t.hour, t.minute, t.second);
+        seconds = local.GetTime();
+    }
+    if (seconds <= 0 || seconds > INT32_MAX)
+        return false;
+    out = CTimeStamp(static_cast<int32_t>(seconds));
+    return true;
+}
+
+bool MomentOf(const CWhen& w, CTimeStamp& out) {
+    if (w.isDate) {
+        if (w.raw.year < kFirstYear || w.raw.year > kLastYear)
+            return false;
+        out = NoonOf(CDay{w.raw.year, w.raw.month, w.raw.day});
+        return out.GetTime() > 0;
+    }
+    return MomentOf(w.raw, w.zone, w.utc, out);
+}
+
+// ---- One component ----
+
+QByteArray XValue(icalcomponent* c, const char* name) {
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
+        const char* n = icalproperty_get_x_name(p);
+        if (n && qstricmp(n, name) == 0) {
+            const char* v = icalproperty_get_x(p);
+            return QByteArray(v ? v : "");
+        }
+    }
+    return QByteArray();
+}
+
+// Numbers separated by ';'; false unless exactly `n` of them.
+bool ReadNumbers(const QByteArray& text, std::vector<int64_t>& out, size_t n) {
+    out.clear();
+    if (text.isEmpty())
+        return false;
+    for (const QByteArray& part : text.split(';')) {
+        bool ok = false;
+        out.push_back(part.trimmed().toLongLong(&ok));
+        if (!ok)
+            return false;
+    }
+    return out.size() == n;
+}
+
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+const std::set<QByteArray>& HandledProperties() {
+    static const std::set<QByteArray> names{
+        "UID",         "DTSTAMP",    "SEQUENCE", "CREATED", "LAST-MODIFIED", "SUMMARY",
+        "DESCRIPTION", "CATEGORIES", "PRIORITY", "DTSTART", "DTEND",         "DURATION",
+        "DUE",         "COMPLETED",  "RRULE",    "EXDATE",  "RECURRENCE-ID"};
+    return names;
+}
+
+struct CComponent {
+    std::unique_ptr<CToDoItem> item;
+    QByteArray uid;
+    CWhen start; // DTSTART (a VTODO's DUE when it has no DTSTART)
+    CWhen recurrenceId;
+    std::optional<icalrecurrencetype> rule;
+    std::vector<CWhen> exdates;
+    bool ownRule = false; // X-KALVORY-RULE was read
+    int64_t alarmOffset = 0;
+    bool hasAlarmOffset = false; // reminder moment minus start moment
+    int spanDays = 1;            // an all-day event's days
+};
+
+class CReader {
+public:
+    CReader(const CToDoDoc& list, CICalendarRead& out) : m_out(out) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            m_keys.insert(list.GetItem(i)->m_CreationDateTime.GetTime());
+    }
+    bool Read(const QByteArray& text, const std::vector<CPiece>& pieces);
+
+private:
+    bool Component(icalcomponent* c, bool todo, CComponent& out);
+    void ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment, CTimeStamp endMoment,
+                   CComponent& comp);
+    void CountDropped(icalcomponent* c, const std::set<QByteArray>& handled);
+    bool Place(std::vector<CComponent>& comps);
+    bool Series(CComponent& master, std::vector<CComponent*>& overrides,
+                std::vector<std::unique_ptr<CToDoItem>>& made);
+    bool OwnSeries(CComponent& master, std::vector<std::unique_ptr<CToDoItem>>& made);
+    bool ExpressibleSeries(CComponent& master, uint16_t word,
+                           std::vector<std::unique_ptr<CToDoItem>>& made);
+    bool ExpandedSeries(CComponent& master, std::vector<std::unique_ptr<CToDoItem>>& made);
+    CTimeStamp NewKey(CTimeStamp t);
+    bool Fail(const QString& what, const QString& why) {
+        m_out.error = what.isEmpty() ? why : QStringLiteral("%1: %2").arg(what, why);
+        return false;
+    }
+
+    CICalendarRead& m_out;
+    CZones m_zones;
+    std::unordered_set<int32_t> m_keys;
+};
+
+CTimeStamp CReader::NewKey(CTimeStamp t) {
+    while (m_keys.count(t.GetTime()))
+        t += CTimeInterval(1);
+    m_keys.insert(t.GetTime());
+    return t;
+}
+
+void CReader::CountDropped(icalcomponent* c, const std::set<QByteArray>& handled) {
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+        const char* n = icalproperty_get_property_name(p);
+        const QByteArray name = QByteArray(n ? n : "?").toUpper();
+        if (name.startsWith("X-KALVORY-") || handled.count(name))
+            continue;
+        ++m_out.dropped[QString::fromUtf8(name == "X-LIC-ERROR" ? QByteArray("unreadable line")
+                                                                : name)];
+    }
+}
+
+void CReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment,
+                        CTimeStamp endMoment, CComponent& comp) {
+    bool used = false;
+    for (icalcomponent* a = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); a;
+         a = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
+        const bool alarm = icalcomponent_isa(a) == ICAL_VALARM_COMPONENT;
+        icalproperty* trig =
+            alarm ? icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY) : nullptr;
+        if (used || !trig) {
+            ++m_out.dropped[QString::fromUtf8(icalcomponent_kind_to_string(icalcomponent_isa(a)))];
+            continue;
+        }
+        const icaltriggertype t = icalproperty_get_trigger(trig);
+        CTimeStamp moment;
+        if (!icaltime_is_null_time(t.time)) {
+            CWhen w = WhenOf(trig, t.time, m_zones);
+            if (!MomentOf(w, moment))
+                continue;
+        } else {
+            icalparameter* rel = icalproperty_get_first_parameter(trig, ICAL_RELATED_PARAMETER);
+            const bool toEnd = rel && icalparameter_get_related(rel) == ICAL_RELATED_END;
+            const CTimeStamp base = toEnd ? endMoment : startMoment;
+            if (base.GetTime() <= 0)
+                continue;
+            comp.alarmOffset = int64_t(base.GetTime()) - startMoment.GetTime() +
+                               icaldurationtype_as_int(t.duration);
+            comp.hasAlarmOffset = startMoment.GetTime() > 0;
+            moment =
+                CTimeStamp(Clamp32(int64_t(base.GetTime()) + icaldurationtype_as_int(t.duration)));
+        }
+        if (!comp.hasAlarmOffset && startMoment.GetTime() > 0) {
+            comp.alarmOffset = int64_t(moment.GetTime()) - startMoment.GetTime();
+            comp.hasAlarmOffset = true;
+        }
+        item.SetReminderAt(1, moment);
+        used = true;
+        CountDropped(a, {"ACTION", "TRIGGER", "DESCRIPTION", "UID", "X-WR-ALARMUID", "SUMMARY"});
+    }
+}
+
+bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
+    auto item = std::make_unique<CToDoItem>();
+    CToDoItem& it = *item;
+    it.ClearStatus();
+    it.m_wPriority = 0;
+    const char* uid = icalcomponent_get_uid(c);
+    out.uid = uid ? QByteArray(uid) : QByteArray();
+    it.m_szDescription = FromUtf8(icalcomponent_get_summary(c));
+    if (icalproperty* d = icalcomponent_get_first_property(c, ICAL_DESCRIPTION_PROPERTY))
+        it.m_szDetails = FromUtf8(icalproperty_get_description(d));
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_CATEGORIES_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_CATEGORIES_PROPERTY)) {
+        const QString k = FromUtf8(icalproperty_get_categories(p));
+        if (!k.isEmpty())
+            it.m_Keywords.append(k);
+    }
+    const QString what = QStringLiteral("%1 \"%2\"")
+                             .arg(todo ? QStringLiteral("VTODO") : QStringLiteral("VEVENT"),
+                                  it.m_szDescription.left(60));
+    std::vector<int64_t> n;
+    const QByteArray rawPriority = XValue(c, kPriority);
+    if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_PRIORITY_PROPERTY)) {
+        const int ip = icalproperty_get_priority(p);
+        it.m_wPriority = ItemPriority(ip);
+        if (ReadNumbers(rawPriority, n, 1) && n[0] >= 0 && n[0] <= 65535 &&
+            IcalPriority(uint16_t(n[0])) == ip)
+            it.m_wPriority = uint16_t(n[0]);
+    }
+
+    // The kind.
+    const bool hasKind = ReadNumbers(XValue(c, kKind), n, 1);
+    const int64_t kind = hasKind ? n[0] : -1;
+    icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
+    icalproperty* due = icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY);
+    out.start = WhenOf(dtstart, dtstart ? icalproperty_get_dtstart(dtstart) : icaltime_null_time(),
+                       m_zones);
+    const CWhen dueWhen =
+        WhenOf(due, due ? icalproperty_get_due(due) : icaltime_null_time(), m_zones);
+    const QByteArray command = XValue(c, kCommand);
+    if (todo)
+        it.m_wType = ITEM_TODO;
+    else if (kind == ITEM_APPLICATION && !command.isEmpty() && out.start.present &&
+             !out.start.isDate)
+        it.m_wType = ITEM_APPLICATION;
+    else
+        it.m_wType = out.start.present && out.start.isDate ? ITEM_REMINDER : ITEM_APPOINTMENT;
+    if (it.m_wType == ITEM_APPLICATION)
+        it.m_szDescription = QString::fromUtf8(command);
+
+    // The due day and time.
+    const CWhen& when = todo ? (dueWhen.present ? dueWhen : out.start) : out.start;
+    if (todo && !out.start.present)
+        out.start = dueWhen;
+    CTimeStamp moment;
+    const bool dated = when.present;
+    if (dated && !MomentOf(when, moment))
+        return Fail(what, QStringLiteral("a date outside %1 to %2 (%3)")
+                              .arg(kFirstYear)
+                              .arg(kLastYear)
+                              .arg(QString::fromLatin1(icaltime_as_ical_string(when.raw))));
+    if (dated) {
+        it.m_DueDate = DateAtNoon(moment);
+        it.m_DueTime = when.isDate ? CTimeInterval(kNoonSeconds) : TimeOfDay(moment);
+    } else {
+        it.m_DueDate = Today();
+        it.m_DueTime = CTimeInterval(kNoonSeconds);
+        if (todo)
+            it.SetUndated(1);
+    }
+    if (ReadNumbers(XValue(c, kDue), n, 2)) {
+        CToDoItem exact(it);
+        exact.m_DueDate = CTimeStamp(Clamp32(n[0]));
+        exact.m_DueTime = CTimeInterval(Clamp32(n[1]));
+        const bool same = !dated        ? true
+                          : when.isDate ? SameDay(exact.m_DueDate, it.m_DueDate)
+                                        : exact.GetDueMoment() == moment;
+        if (same) {
+            it.m_DueDate = exact.m_DueDate;
+            it.m_DueTime = exact.m_DueTime;
+        }
+    }
+    // The length.
+    CTimeStamp endMoment;
+    if (!todo) {
+        int64_t length = 0;
+        if (icalproperty* d = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
+            length = icaldurationtype_as_int(icalproperty_get_duration(d));
+        } else if (icalproperty* e = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
+            const CWhen end = WhenOf(e, icalproperty_get_dtend(e), m_zones);
+            CTimeStamp endAt;
+            if (end.present && MomentOf(end, endAt) && dated)
+                length = int64_t(endAt.GetTime()) - moment.GetTime();
+        }
+        if (it.m_wType == ITEM_REMINDER) {
+            out.spanDays = std::max<int>(1, int(std::llround(double(length) / 86400.0)));
+        } else {
+            it.m_Duration = CTimeInterval(Clamp32(length));
+            endMoment = CTimeStamp(Clamp32(int64_t(moment.GetTime()) + length));
+        }
+    } else if (dueWhen.present) {
+        MomentOf(dueWhen, endMoment);
+    }
+
+    // Status and done date.
+    if (ReadNumbers(XValue(c, kStatus), n, 1))
+        it.m_Status = static_cast<int16_t>(n[0] & STATUS_KEPT_ON_LOAD);
+    if (todo) {
+        it.SetUndated(!dated);
+        icalproperty* st = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY);
+        const bool completed = st && icalproperty_get_status(st) == ICAL_STATUS_COMPLETED;
+        icalproperty* cp = icalcomponent_get_first_property(c, ICAL_COMPLETED_PROPERTY);
+        it.m_Status = static_cast<int16_t>(completed ? it.m_Status | STATUS_DONE
+                                                     : it.m_Status & ~STATUS_DONE);
+        CTimeStamp doneAt;
+        if (cp && MomentOf(WhenOf(cp, icalproperty_get_completed(cp), m_zones), doneAt))
+            it.m_DoneDate = DateAtNoon(doneAt);
+        else if (completed)
+            it.m_DoneDate = it.m_DueDate;
+        if (ReadNumbers(XValue(c, kDone), n, 1) &&
+            (!cp || SameDay(CTimeStamp(Clamp32(n[0])), it.m_DoneDate)))
+            it.m_DoneDate = CTimeStamp(Clamp32(n[0]));
+        if (!completed && !cp && !ReadNumbers(XValue(c, kDone), n, 1))
+            it.m_DoneDate = CTimeStamp(0);
+    } else if (ReadNumbers(XValue(c, kDone), n, 1)) {
+        it.m_DoneDate = CTimeStamp(Clamp32(n[0]));
+    }
+    if (!todo) {
+        if (icalproperty* st = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY)) {
+            (void)st;
+            ++m_out.dropped[QStringLiteral("STATUS")];
+        }
+    }
+
+    // The reminder: the alarm, with the stored values when they stand for the same moment.
+    it.SetReminderAt(0, CTimeStamp(0));
+    const CTimeStamp startMoment = it.m_wType == ITEM_REMINDER || (todo && when.isDate)
+                                       ? it.GetNoonDate() - CTimeInterval(kNoonSeconds)
+                                       : (dated ? it.GetDueMoment() : CTimeStamp(0));
+    if (it.m_wType == ITEM_REMINDER)
+        endMoment = startMoment + CTimeInterval(86400);
+    ReadAlarm(c, it, startMoment, endMoment, out);
+    if (ReadNumbers(XValue(c, kRemind), n, 3)) {
+        CToDoItem exact(it);
+        exact.m_fRemind = static_cast<int16_t>(n[0]);
+        exact.m_RemindDate = CTimeStamp(Clamp32(n[1]));
+        exact.m_RemindTime = CTimeInterval(Clamp32(n[2]));
+        const bool exactHas =
+            exact.m_fRemind && exact.m_RemindTime.GetTotalSeconds() != -1 &&
+            !(exact.m_RemindDate.GetTime() == 0 && exact.m_RemindTime.GetTotalSeconds() == 0);
+        const auto momentOf = [](const CToDoItem& i) {
+            return i.GetReminderDay() - CTimeInterval(kNoonSeconds) + i.m_RemindTime;
+        };
+        if (exactHas == bool(it.m_fRemind) && (!exactHas || momentOf(exact) == momentOf(it))) {
+            it.m_fRemind = exact.m_fRemind;
+            it.m_RemindDate = exact.m_RemindDate;
+            it.m_RemindTime = exact.m_RemindTime;
+        }
+    }
+
+    // What only this program reads.
+    if (ReadNumbers(XValue(c, kCreated), n, 1))
+        it.m_CreationDateTime = CTimeStamp(Clamp32(n[0]));
+    else
+        it.m_CreationDateTime = CTimeStamp(0);
+    if (ReadNumbers(XValue(c, kChainId), n, 1))
+        it.m_wChainID = static_cast<uint16_t>(n[0]);
+    if (ReadNumbers(XValue(c, kRule), n, 4)) {
+        it.m_fRecurring = static_cast<int16_t>(n[0]);
+        it.m_RecurringLayout = static_cast<uint16_t>(n[1]);
+        it.m_StartRecurringDate = CTimeStamp(Clamp32(n[2]));
+        it.m_EndRecurringDate = CTimeStamp(Clamp32(n[3]));
+        out.ownRule = true;
+    }
+    if (ReadNumbers(XValue(c, kRemindByPage), n, 1))
+        it.m_fRemindByPage = static_cast<int16_t>(n[0]);
+    it.m_szPagerID = QString::fromUtf8(XValue(c, kPagerId));
+    it.m_szPagerAccess = QString::fromUtf8(XValue(c, kPagerAccess));
+    it.m_szEmailTo = QString::fromUtf8(XValue(c, kEmailTo));
+
+    // The series.
+    if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)) {
+        out.rule = icalproperty_get_rrule(r);
+        if (icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY))
+            ++m_out.dropped[QStringLiteral("RRULE")];
+    }
+    if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+        out.recurrenceId = WhenOf(r, icalproperty_get_recurrenceid(r), m_zones);
+    for (icalproperty* e = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); e;
+         e = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY))
+        out.exdates.push_back(WhenOf(e, icalproperty_get_exdate(e), m_zones));
+
+    CountDropped(c, HandledProperties());
+    if (todo) {
+        // STATUS of a VTODO is read above.
+        const auto st = m_out.dropped.find(QStringLiteral("STATUS"));
+        if (st != m_out.dropped.end() && --st->second == 0)
+            m_out.dropped.erase(st);
+    }
+    out.item = std::move(item);
+    return true;
+}
+
+// The local day of an instance time (for matching EXDATE and RECURRENCE-ID to instances).
+std::optional<int32_t> DayKeyOf(const CWhen& w) {
+    CTimeStamp t;
+    if (!w.present || !MomentOf(w, t))
+        return std::nullopt;
+    return LocalDayKey(t);
+}
+
+// Drops the instances on EXDATE days and puts each override in place of its instance.
+void ApplyChanges(const CComponent& master, std::vector<CComponent*>& overrides,
+                  std::vector<std::unique_ptr<CToDoItem>>& made) {
+    std::unordered_set<int32_t> excluded;
+    for (const CWhen& e : master.exdates)
+        if (const auto key = DayKeyOf(e))
+            excluded.insert(*key);
+    std::vector<std::unique_ptr<CToDoItem>> kept;
+    for (auto& item : made)
+        if (!excluded.count(LocalDayKey(item->GetNoonDate())))
+            kept.push_back(std::move(item));
+    made = std::move(kept);
+    for (CComponent* o : overrides) {
+        const auto key = DayKeyOf(o->recurrenceId);
+        for (auto& item : made) {
+            if (!key || LocalDayKey(item->GetNoonDate()) != *key)
+                continue;
+            CToDoItem& changed = *o->item;
+            if (changed.m_CreationDateTime.GetTime() == 0) {
+                // Written elsewhere: it stays the instance of its chain.
+                changed.m_CreationDateTime = item->m_CreationDateTime;
+                changed.m_wChainID = item->m_wChainID;
+                changed.m_fRecurring = item->m_fRecurring;
+                changed.m_RecurringLayout = item->m_RecurringLayout;
+                changed.m_StartRecurringDate = item->m_StartRecurringDate;
+                changed.m_EndRecurringDate = item->m_EndRecurringDate;
+            }
+            item = std::move(o->item);
+            break;
+        }
+    }
+}
+
+bool CReader::OwnSeries(CComponent& master, std::vector<std::unique_ptr<CToDoItem>>& made) {
+    const CToDoItem& first = *master.item;
+    const std::vector<CTimeStamp> days = OccurrenceDays(first);
+    const std::optional<CDay> firstDay = days.empty() ? std::nullopt : LocalDay(days.front());
+    const std::optional<CDay> rangeStart = LocalDay(first.m_StartRecurringDate);
+    if (!firstDay || !rangeStart || !SameDay(days.front(), first.m_DueDate))
+        return false;
+    std::optional<icalrecurrencetype> ours = RecurrenceOf(
+        first.m_RecurringLayout, *firstDay, int(days.size()), NoonOf(*rangeStart).GetDayOfWeek());
+    if (!ours)
+        return false;
+    icalrecurrencetype theirs = *master.rule;
+    char* a = icalrecurrencetype_as_string_r(&theirs);
+    char* b = icalrecurrencetype_as_string_r(&*ours);
+    const bool same = a && b && std::strcmp(a, b) == 0;
+    std::free(a);
+    std::free(b);
+    if (!same)
+        return false;
+    master.item->m_DueDate = days.front();
+    for (size_t j = 0; j < days.size(); ++j)
+        made.push_back(PredictedInstance(*master.item, days, j));
+    return true;
+}
+
+// The last day of a rule from `start`: UNTIL, the COUNT-th instance, or none (0).
+CTimeStamp RuleEnd(const CComponent& master) {
+    const icalrecurrencetype& rule = *master.rule;
+    CTimeStamp end;
+    if (!icaltime_is_null_time(rule.until)) {
+        CWhen w = master.start;
+        w.raw = rule.until;
+        w.isDate = rule.until.is_date;
+        w.utc = icaltime_is_utc(rule.until);
+        if (!MomentOf(w, end))
+            end = NoonOf(CDay{kLastYear, 12, 31});
+        return DateAtNoon(end);
+    }
+    if (rule.count <= 0)
+        return CTimeStamp(0);
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, master.start.raw);
+    if (!it)
+        return CTimeStamp(0);
+    icaltimetype last = icaltime_null_time();
+    for (int i = 0; i < rule.count && i < kMaxIterations; ++i) {
+        const icaltimetype next = icalrecur_iterator_next(it);
+        if (icaltime_is_null_time(next) || next.year > kLastYear)
+            break;
+        last = next;
+    }
+    icalrecur_iterator_free(it);
+    if (icaltime_is_null_time(last))
+        return CTimeStamp(0);
+    CWhen w = master.start;
+    w.raw = last;
+    return MomentOf(w, end) ? DateAtNoon(end) : CTimeStamp(0);
+}
+
+bool CReader::ExpressibleSeries(CComponent& master, uint16_t word,
+                                std::vector<std::unique_ptr<CToDoItem>>& made) {
+    CToDoItem& templ = *master.item;
+    templ.m_fRecurring = 1;
+    templ.m_RecurringLayout = word;
+    templ.m_StartRecurringDate = templ.GetNoonDate();
+    CTimeStamp end = RuleEnd(master);
+    if (end.GetTime() == 0)
+        end = std::max(templ.m_StartRecurringDate, Today()) + CTimeInterval(kRangeDays, 0, 0, 0);
+    templ.m_EndRecurringDate = end;
+    templ.m_CreationDateTime = NewKey(templ.GetDueMoment());
+    templ.m_wChainID = 0;
+    CToDoDoc scratch;
+    templ.GenerateOccurrences(scratch);
+    while (scratch.GetCount() > 0)
+        made.push_back(scratch.TakeItemAt(0));
+    return true;
+}
+
+bool CReader::ExpandedSeries(CComponent& master, std::vector<std::unique_ptr<CToDoItem>>& made) {
+    const CToDoItem& templ = *master.item;
+    CTimeStamp from = templ.GetNoonDate(), to = RuleEnd(master);
+    if (to.GetTime() == 0)
+        to = std::max(from, Today()) + CTimeInterval(kRangeDays, 0, 0, 0);
+    AdjustRecurrenceRange(Today(), from, to);
+    if (to < from)
+        to = from + CTimeInterval(kRangeDays, 0, 0, 0);
+    const int32_t fromKey = LocalDayKey(from), toKey = LocalDayKey(to);
+    const int64_t limit = (int64_t(to.GetTime()) - from.GetTime()) / 86400 + 1;
+    icalrecur_iterator* it = icalrecur_iterator_new(*master.rule, master.start.raw);
+    if (!it)
+        return true;
+    for (int i = 0; i < kMaxIterations && int64_t(made.size()) < limit; ++i) {
+        const icaltimetype next = icalrecur_iterator_next(it);
+        if (icaltime_is_null_time(next) || next.year > kLastYear)
+            break;
+        CWhen w = master.start;
+        w.raw = next;
+        CTimeStamp at;
+        if (!MomentOf(w, at))
+            continue;
+        const int32_t key = LocalDayKey(at);
+        if (key < fromKey)
+            continue;
+        if (key > toKey)
+            break;
+        auto item = std::make_unique<CToDoItem>(templ);
+        item->m_DueDate = DateAtNoon(at);
+        if (!w.isDate)
+            item->m_DueTime = TimeOfDay(at);
+        if (master.hasAlarmOffset && item->m_fRemind) {
+            const CTimeStamp start =
+                w.isDate ? item->GetNoonDate() - CTimeInterval(kNoonSeconds) : item->GetDueMoment();
+            item->SetReminderAt(1,
+                                CTimeStamp(Clamp32(int64_t(start.GetTime()) + master.alarmOffset)));
+        }
+        item->m_CreationDateTime = NewKey(item->GetDueMoment());
+        made.push_back(std::move(item));
+    }
+    icalrecur_iterator_free(it);
+    return true;
+}
+
+bool CReader::Series(CComponent& master, std::vector<CComponent*>& overrides,
+                     std::vector<std::unique_ptr<CToDoItem>>& made) {
+    const std::optional<CDay> firstDay = LocalDay(master.item->GetNoonDate());
+    if (!firstDay)
+        return true;
+    if (!(master.ownRule && OwnSeries(master, made))) {
+        made.clear();
+        master.item->m_fRecurring = 0;
+        const std::optional<uint16_t> word = RuleWordOf(*master.rule, *firstDay);
+        if (word)
+            ExpressibleSeries(master, *word, made);
+        else
+            ExpandedSeries(master, made);
+    }
+    ApplyChanges(master, overrides, made);
+    return true;
+}
+
+bool CReader::Place(std::vector<CComponent>& comps) {
+    std::unordered_map<QByteArray, size_t> masters;
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (comps[i].rule && !comps[i].recurrenceId.present && !comps[i].uid.isEmpty())
+            masters.emplace(comps[i].uid, i);
+    std::unordered_map<size_t, std::vector<CComponent*>> overridesOf;
+    std::vector<bool> isOverride(comps.size(), false);
+    for (size_t i = 0; i < comps.size(); ++i) {
+        if (!comps[i].recurrenceId.present)
+            continue;
+        const auto m = masters.find(comps[i].uid);
+        if (m != masters.end()) {
+            overridesOf[m->second].push_back(&comps[i]);
+            isOverride[i] = true;
+        }
+    }
+    for (size_t i = 0; i < comps.size(); ++i) {
+        CComponent& c = comps[i];
+        if (isOverride[i])
+            continue;
+        if (c.rule && !c.recurrenceId.present) {
+            std::vector<std::unique_ptr<CToDoItem>> made;
+            Series(c, overridesOf[i], made);
+            for (auto& item : made)
+                m_out.items.push_back(std::move(item));
+            continue;
+        }
+        CToDoItem& item = *c.item;
+        if (item.m_CreationDateTime.GetTime() == 0)
+            item.m_CreationDateTime = NewKey(item.GetDueMoment());
+        if (c.spanDays > 1 && item.m_wType == ITEM_REMINDER) {
+            // An all-day event of several days: one Reminder per day, as a daily chain.
+            item.m_fRecurring = 1;
+            item.m_RecurringLayout = CRecurrenceRule{CRecurrenceRule::Daily, false, 1}.Encode();
+            item.m_StartRecurringDate = item.GetNoonDate();
+            item.m_EndRecurringDate =
+                item.GetNoonDate() + CTimeInterval(std::min(c.spanDays, 3660) - 1, 0, 0, 0);
+            item.m_wChainID = 1;
+            const std::vector<CTimeStamp> days = OccurrenceDays(item);
+            for (size_t j = 0; j < days.size(); ++j)
+                m_out.items.push_back(PredictedInstance(item, days, j));
+            continue;
+        }
+        m_out.items.push_back(std::move(c.item));
+    }
+    return true;
+}
+
+bool CReader::Read(const QByteArray& text, const std::vector<CPiece>& pieces) {
+    for (const CPiece& p : pieces) {
+        if (p.name != "VTIMEZONE")
+            continue;
+        if (icalcomponent* c =
+                icalparser_parse_string(text.mid(p.begin, p.end - p.begin).constData()))
+            m_zones.Add(c);
+    }
+    std::vector<CComponent> comps;
+    for (const CPiece& p : pieces) {
+        const bool todo = p.name == "VTODO";
+        if (p.name == "VTIMEZONE")
+            continue;
+        if (!todo && p.name != "VEVENT") {
+            ++m_out.dropped[QString::fromUtf8(p.name)];
+            continue;
+        }
+        ComponentPtr c(icalparser_parse_string(text.mid(p.begin, p.end - p.begin).constData()));
+        icalerror_clear_errno();
+        if (!c ||
+            icalcomponent_isa(c.get()) != (todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT)) {
+            ++m_out.dropped[QString::fromUtf8(p.name)];
+            continue;
+        }
+        CComponent comp;
+        if (!Component(c.get(), todo, comp))
+            return false;
+        comps.push_back(std::move(comp));
+    }
+    Place(comps);
+    for (const auto& item : m_out.items) {
+        const int year = item->GetNoonDate().GetYear();
+        if (year < kFirstYear || year > kLastYear)
+            return Fail(item->m_szDescription.left(60),
+                        QStringLiteral("a date outside %1 to %2").arg(kFirstYear).arg(kLastYear));
+    }
+    return true;
+}
+
+} // namespace
+
+int CICalendarRead::DroppedCount() const {
+    int n = 0;
+    for (const auto& [name, count] : dropped)
+        n += count;
+    return n;
+}
+
+QString CICalendarRead::DroppedText() const {
+    QStringList parts;
+    for (const auto& [name, count] : dropped)
+        parts.append(QStringLiteral("%1 (%2)").arg(name).arg(count));
+    return parts.join(QStringLiteral(", "));
+}
+
+bool ReadICalendar(const QByteArray& bytes, const CToDoDoc& list, CICalendarRead& out) {
+    out.items.clear();
+    out.dropped.clear();
+    out.error.clear();
+    QByteArray text;
+    std::vector<CPiece> pieces;
+    if (!NormaliseText(bytes, text, out.error) ||
+        !CutComponents(text, pieces, out.dropped, out.error)) {
+        out.dropped.clear();
+        return false;
+    }
+    CReader reader(list, out);
+    if (!reader.Read(text, pieces)) {
+        out.items.clear();
+        out.dropped.clear();
+        return false;
+    }
+    return true;
+}
+
+QString ICalendarImportSummary(const CICalendarRead& read) {
+    QString text = LoadString(IDS_ICS_IMPORTED);
+    text.replace(QStringLiteral("%1"), QString::number(read.items.size()));
+    if (read.DroppedCount() > 0) {
+        QString more = LoadString(IDS_ICS_DROPPED);
+        more.replace(QStringLiteral("%1"), QString::number(read.DroppedCount()));
+        more.replace(QStringLiteral("%2"), read.DroppedText());
+        text += QStringLiteral("\n") + more;
+    }
+    return text;
+}
+
+bool ImportICalendar(CToDoDoc& list, const QString& path) {
+    CWaitCursor wait;
+    QByteArray bytes;
+    CFileError error;
+    if (!ReadWholeFile(path, bytes, error)) {
+        CToDoDoc::ReportFileException(path, error, false, IDS_FAILED_TO_OPEN);
+        return false;
+    }
+    CICalendarRead read;
+    if (!ReadICalendar(bytes, list, read)) {
+        CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, read.error}, false,
+                                      IDS_FAILED_TO_OPEN);
+        return false;
+    }
+    const QString summary = ICalendarImportSummary(read);
+    const size_t count = read.items.size();
+    list.AddItems(std::move(read.items));
+    ShowMessage(summary, MB_ICONINFORMATION);
+    list.AfterOpening(path, true);
+    if (count > 0) {
+        list.SetModifiedFlag();
+        if (list.GetView())
+            list.GetView()->PostSave();
+    }
+    return true;
+}
