@@ -1065,3 +1065,127 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// ---- iCalendar ----
+
+namespace {
+
+// Runs /usr/bin/python3 with `script`; its standard output.
+CRun Python(const QString& script, const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return CRun{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+} // namespace
+
+TEST_F(CliTest, IcsExportAndImportGiveTheSameListBack) {
+    std::vector<std::unique_ptr<CToDoItem>> items; // in the list's order, as the program keeps it
+    items.push_back(Item(ITEM_TODO, DayAt(0), QStringLiteral("Undated")));
+    items.back()->m_Status = STATUS_UNDATED;
+    items.push_back(Item(ITEM_TODO, DayAt(3), QStringLiteral("Steuererklärung, endlich; 税")));
+    items.back()->m_Keywords = QStringList{QStringLiteral("Büro"), QStringLiteral("x,y")};
+    items.back()->m_szDetails = QStringLiteral("two\nlines");
+    items.back()->m_wPriority = 3;
+    const QString list = WriteList(QStringLiteral("work.td2"), items);
+    for (const QStringList& add :
+         {QStringList{QStringLiteral("--kind"), QStringLiteral("appointment"),
+                      QStringLiteral("--desc"), QStringLiteral("Standup"), QStringLiteral("--time"),
+                      QStringLiteral("09:15"), QStringLiteral("--remind"), QStringLiteral("10"),
+                      QStringLiteral("--every"), QStringLiteral("weekly/2:mon,thu"),
+                      QStringLiteral("--until"),
+                      QDate::currentDate().addDays(60).toString(Qt::ISODate)},
+          QStringList{QStringLiteral("--kind"), QStringLiteral("reminder"),
+                      QStringLiteral("--desc"), QStringLiteral("Rent"), QStringLiteral("--every"),
+                      QStringLiteral("monthly:last-fri"), QStringLiteral("--until"),
+                      QDate::currentDate().addDays(200).toString(Qt::ISODate)},
+          QStringList{QStringLiteral("--kind"), QStringLiteral("application"),
+                      QStringLiteral("--desc"), QStringLiteral("/usr/bin/backup --all"),
+                      QStringLiteral("--time"), QStringLiteral("23:30"), QStringLiteral("--date"),
+                      QDate::currentDate().addDays(5).toString(Qt::ISODate)}}) {
+        const CRun r = Run(QStringList{QStringLiteral("add"), list, QStringLiteral("--yes")} + add);
+        ASSERT_EQ(r.code, 0) << S(r.err);
+    }
+    const QString ics = Path(QStringLiteral("work.ics"));
+    const CRun exported =
+        Run({QStringLiteral("export"), QStringLiteral("--ics"), list, QStringLiteral("-o"), ics});
+    ASSERT_EQ(exported.code, 0) << S(exported.err);
+    const QString back = Path(QStringLiteral("back.td2"));
+    const CRun imported = Run({QStringLiteral("import-ics"), ics, back});
+    ASSERT_EQ(imported.code, 0) << S(imported.err);
+    const QJsonObject before =
+        Json(Run({QStringLiteral("show"), QStringLiteral("--json"), list}).out);
+    const QJsonObject after =
+        Json(Run({QStringLiteral("show"), QStringLiteral("--json"), back}).out);
+    EXPECT_GT(before[QStringLiteral("items")].toArray().size(), 10);
+    const QJsonArray was = before[QStringLiteral("items")].toArray(), is = after[QStringLiteral("items")].toArray();
+    ASSERT_EQ(is.size(), was.size());
+    for (qsizetype i = 0; i < is.size(); ++i)
+        EXPECT_EQ(S(QJsonDocument(is[i].toObject()).toJson(QJsonDocument::Compact)),
+                  S(QJsonDocument(was[i].toObject()).toJson(QJsonDocument::Compact)))
+            << "item " << i;
+    EXPECT_TRUE(imported.out.contains(
+        QByteArray::number(before[QStringLiteral("items")].toArray().size()) + " items imported"))
+        << S(imported.out);
+
+    // Another program's parser reads it: one VTODO per ToDo Item, the events with their rules.
+    const CRun parsed =
+        Python(QStringLiteral("import sys, icalendar\n"
+                              "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+                              "for c in cal.walk():\n"
+                              "    if c.name in ('VEVENT', 'VTODO'):\n"
+                              "        print(c.name, str(c.get('summary')), 'RRULE' in c, "
+                              "c.get('dtstart') is not None)\n"),
+               {ics});
+    ASSERT_EQ(parsed.code, 0) << S(parsed.err);
+    EXPECT_TRUE(parsed.out.contains("VTODO Steuererklärung, endlich; 税 False False"))
+        << S(parsed.out);
+    EXPECT_TRUE(parsed.out.contains("VEVENT Standup True True")) << S(parsed.out);
+    EXPECT_TRUE(parsed.out.contains("VEVENT Rent True True")) << S(parsed.out);
+}
+
+TEST_F(CliTest, ImportIcsReadsAnotherProgramsFileAndRefusesBrokenOnes) {
+    const QString ics = Path(QStringLiteral("theirs.ics"));
+    const CRun written = Python(
+        QStringLiteral(
+            "import sys, datetime, icalendar\n"
+            "cal = icalendar.Calendar(); cal.add('prodid', '-//Elsewhere//EN'); cal.add('version', "
+            "'2.0')\n"
+            "e = icalendar.Event(); e.add('uid', 'e1@elsewhere'); e.add('summary', 'Lunch with "
+            "Zoë')\n"
+            "e.add('dtstart', datetime.datetime(2030, 6, 3, 10, 30, "
+            "tzinfo=datetime.timezone.utc))\n"
+            "e.add('dtend', datetime.datetime(2030, 6, 3, 11, 45, tzinfo=datetime.timezone.utc))\n"
+            "e.add('location', 'Cafe'); cal.add_component(e)\n"
+            "t = icalendar.Todo(); t.add('uid', 't1@elsewhere'); t.add('summary', 'Call back')\n"
+            "t.add('priority', 1); t.add('due', datetime.date(2030, 6, 4)); cal.add_component(t)\n"
+            "open(sys.argv[1], 'wb').write(cal.to_ical())\n"),
+        {ics});
+    ASSERT_EQ(written.code, 0) << S(written.err);
+    const QString out = Path(QStringLiteral("theirs.td2"));
+    const CRun r = Run({QStringLiteral("import-ics"), ics, out});
+    ASSERT_EQ(r.code, 0) << S(r.err);
+    EXPECT_TRUE(r.out.contains("2 items imported")) << S(r.out);
+    EXPECT_TRUE(r.out.contains("LOCATION (1)")) << S(r.out);
+    const QJsonArray items = Json(Run({QStringLiteral("show"), QStringLiteral("--json"), out})
+                                      .out)[QStringLiteral("items")]
+                                 .toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toObject()[QStringLiteral("m_szDescription")].toString(),
+              QStringLiteral("Lunch with Zoë"));
+    EXPECT_EQ(items[0].toObject()[QStringLiteral("m_Duration")].toInt(), 75 * 60);
+    EXPECT_EQ(items[1].toObject()[QStringLiteral("m_wPriority")].toInt(), 4);
+
+    // A truncated file: the reason, and the existing list stays as it was.
+    const QByteArray before = ReadAll(out);
+    WriteAll(ics, ReadAll(ics).left(ReadAll(ics).size() / 2));
+    const CRun broken = Run({QStringLiteral("import-ics"), ics, out, QStringLiteral("--force")});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_TRUE(broken.err.contains("truncated")) << S(broken.err);
+    EXPECT_TRUE(broken.err.contains("nothing was written")) << S(broken.err);
+    EXPECT_EQ(ReadAll(out), before);
+    const CRun fresh = Run({QStringLiteral("import-ics"), ics, Path(QStringLiteral("none.td2"))});
+    EXPECT_EQ(fresh.code, 1);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("none.td2"))));
+}

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -210,6 +211,14 @@ ComponentPtr CWriter::ItemComponent(const CToDoItem& item, const QByteArray& uid
         AddX(comp, kPagerAccess, Utf8(item.m_szPagerAccess));
     if (!item.m_szEmailTo.isEmpty())
         AddX(comp, kEmailTo, Utf8(item.m_szEmailTo));
+    if (std::any_of(item.m_Keywords.begin(), item.m_Keywords.end(),
+                    [](const QString& k) { return k.contains(u','); })) {
+        QStringList escaped;
+        for (QString k : item.m_Keywords)
+            escaped.append(
+                k.replace(u'%', QStringLiteral("%25")).replace(u',', QStringLiteral("%2C")));
+        AddX(comp, kKeywords, Utf8(escaped.join(u',')));
+    }
     AddReminder(comp, item);
     return c;
 }

@@ -34,6 +34,9 @@ inline constexpr const char* kPriority = "X-KALVORY-PRIORITY"; // a priority abo
 inline constexpr const char* kPagerId = "X-KALVORY-PAGER-ID";
 inline constexpr const char* kPagerAccess = "X-KALVORY-PAGER-ACCESS";
 inline constexpr const char* kEmailTo = "X-KALVORY-EMAIL-TO";
+// The keywords when one holds a comma (which CATEGORIES reads as a separator): joined by commas,
+// with "%" and "," of the keywords written as "%25" and "%2C".
+inline constexpr const char* kKeywords = "X-KALVORY-KEYWORDS";
 
 // The time of day that items without a time of their own carry (ToDo Items, Reminders).
 inline constexpr int32_t kNoonSeconds = 12 * 3600;

@@ -411,6 +411,14 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         if (!k.isEmpty())
             it.m_Keywords.append(k);
     }
+    if (const QByteArray raw = XValue(c, kKeywords); !raw.isEmpty()) {
+        QStringList exact = QString::fromUtf8(raw).split(u',');
+        for (QString& k : exact)
+            k.replace(QStringLiteral("%2C"), QStringLiteral(","))
+                .replace(QStringLiteral("%25"), QStringLiteral("%"));
+        if (exact.join(u',') == it.m_Keywords.join(u','))
+            it.m_Keywords = exact;
+    }
     const QString what = QStringLiteral("%1 \"%2\"")
                              .arg(todo ? QStringLiteral("VTODO") : QStringLiteral("VEVENT"),
                                   it.m_szDescription.left(60));
