@@ -6,8 +6,9 @@ _kalvory_cli_options() {
         write) echo "--json --force --help" ;;
         dump) echo "--help" ;;
         agenda) echo "--days --filtered --json --help" ;;
-        export) echo "--txt --csv -o --output --filtered --help" ;;
+        export) echo "--txt --csv --ics -o --output --filtered --help" ;;
         import-tdo) echo "--force --help" ;;
+        import-ics) echo "--force --help" ;;
         page) echo "--to --device --access-number --help" ;;
         add) echo "--kind --desc --date --time --duration --priority --notes --keyword --remind --every --until --yes --help" ;;
     esac
@@ -27,7 +28,7 @@ _kalvory_cli_files() {
 
 _kalvory_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="show write dump agenda export import-tdo add page help"
+    local commands="show write dump agenda export import-tdo import-ics add page help"
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "$commands --help" -- "$cur"))
@@ -42,7 +43,7 @@ _kalvory_cli() {
         --desc | --date | --time | --duration | --notes | --keyword | --until | --days) return ;;
         --to | --access-number) return ;;
         --device) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "${cur:-/dev/tty}")); return ;;
-        -o | --output) _kalvory_cli_files txt csv; return ;;
+        -o | --output) _kalvory_cli_files txt csv ics; return ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$(_kalvory_cli_options "$command")" -- "$cur"))
@@ -51,6 +52,7 @@ _kalvory_cli() {
     case "$command" in
         write) if [[ $prev == --json ]]; then _kalvory_cli_files json; else _kalvory_cli_files td2; fi ;;
         import-tdo) if ((COMP_CWORD == 2)); then _kalvory_cli_files tdo; else _kalvory_cli_files td2; fi ;;
+        import-ics) if ((COMP_CWORD == 2)); then _kalvory_cli_files ics; else _kalvory_cli_files td2; fi ;;
         show) _kalvory_cli_files td2 tdo ;;
         page) ;;
         *) _kalvory_cli_files td2 ;;
