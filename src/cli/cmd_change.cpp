@@ -48,6 +48,15 @@ void RemovePlaceholders(CToDoDoc& list) {
             list.RemoveItemAt(i);
 }
 
+// An import writes a new list: an existing file only with --force (reported otherwise).
+bool MayWriteNewList(const CArgs& a, const QString& output) {
+    if (QFileInfo::exists(output) && !a.IsSet(Name(kForce))) {
+        PrintError(QStringLiteral("%1 exists; add --force to replace it").arg(output));
+        return false;
+    }
+    return true;
+}
+
 int RealItems(const CToDoDoc& list) {
     int n = 0;
     for (int i = 0; i < list.GetCount(); ++i)
@@ -82,10 +91,8 @@ int RunImportTdo(const QStringList& args) {
         return a.UsageError(QStringLiteral("the new list would replace the 1.0 file"));
 
     CCliSession session(QStringLiteral("import-tdo ") + input + u' ' + output);
-    if (QFileInfo::exists(output) && !a.IsSet(Name(kForce))) {
-        PrintError(QStringLiteral("%1 exists; add --force to replace it").arg(output));
+    if (!MayWriteNewList(a, output))
         return EXIT_REFUSED;
-    }
     // How the records read decides whether anything is written at all.
     QFile probe(input);
     std::vector<CVersion1Record> records;
@@ -130,10 +137,8 @@ int RunImportIcs(const QStringList& args) {
         return a.UsageError(QStringLiteral("the new list would replace the calendar file"));
 
     CCliSession session(QStringLiteral("import-ics ") + input + u' ' + output);
-    if (QFileInfo::exists(output) && !a.IsSet(Name(kForce))) {
-        PrintError(QStringLiteral("%1 exists; add --force to replace it").arg(output));
+    if (!MayWriteNewList(a, output))
         return EXIT_REFUSED;
-    }
     QByteArray bytes;
     CFileError error;
     if (!ReadWholeFile(input, bytes, error)) {

@@ -4,10 +4,11 @@
 #include "document/icalendar.h"
 #include "document/icalform_p.h"
 
+#include "app/diagnosticlog.h"
 #include "app/todoapp.h"
 #include "app/userinterface.h"
+#include "document/import1.h"
 #include "document/liststorage.h"
-#include "document/listview.h"
 #include "document/tododoc.h"
 #include "model/recurrence.h"
 #include "resources/stringtable.h"
@@ -36,7 +37,8 @@ enum : unsigned {
 
 constexpr int kFirstYear = 1970, kLastYear = 2037;
 constexpr int kRangeDays = 365;
-constexpr int kMaxIterations = 200000; // steps of one rule's expansion
+constexpr int kMaxIterations = 200000;        // steps of one rule's expansion
+constexpr int64_t kIterationBudget = 5000000; // steps of all expansions of one file
 
 // ---- Text and the cutting into components ----
 
@@ -303,6 +305,7 @@ struct CComponent {
     int64_t alarmOffset = 0;
     bool hasAlarmOffset = false; // reminder moment minus start moment
     int spanDays = 1;            // an all-day event's days
+    bool earlyStart = false;     // a series whose start lies before stored dates
 };
 
 class CReader {
@@ -326,13 +329,18 @@ private:
                            std::vector<std::unique_ptr<CToDoItem>>& made);
     bool ExpandedSeries(CComponent& master, std::vector<std::unique_ptr<CToDoItem>>& made);
     CTimeStamp NewKey(CTimeStamp t);
+    CTimeStamp RuleEnd(const CComponent& master);
     bool Fail(const QString& what, const QString& why) {
         m_out.error = what.isEmpty() ? why : QStringLiteral("%1: %2").arg(what, why);
         return false;
     }
 
+    // Takes one step of a rule's expansion from the file's budget; false once it is spent.
+    bool Step() { return m_stepsLeft-- > 0; }
+
     CICalendarRead& m_out;
     CZones m_zones;
+    int64_t m_stepsLeft = kIterationBudget;
     std::unordered_set<int32_t> m_keys;
 };
 
@@ -458,7 +466,15 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         out.start = dueWhen;
     CTimeStamp moment;
     const bool dated = when.present;
-    if (dated && !MomentOf(when, moment))
+    if (dated && !MomentOf(when, moment) &&
+        icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)) {
+        // A series that began before stored dates (a birthday of 1965): its instances from
+        // today on are what the list gets.
+        out.earlyStart = true;
+        moment = Today() - CTimeInterval(kNoonSeconds) +
+                 (when.isDate ? CTimeInterval(kNoonSeconds)
+                              : CTimeInterval(0, when.raw.hour, when.raw.minute, when.raw.second));
+    } else if (dated && !MomentOf(when, moment))
         return Fail(what, QStringLiteral("a date outside %1 to %2 (%3)")
                               .arg(kFirstYear)
                               .arg(kLastYear)
@@ -672,7 +688,7 @@ bool CReader::OwnSeries(CComponent& master, std::vector<std::unique_ptr<CToDoIte
 }
 
 // The last day of a rule from `start`: UNTIL, the COUNT-th instance, or none (0).
-CTimeStamp RuleEnd(const CComponent& master) {
+CTimeStamp CReader::RuleEnd(const CComponent& master) {
     const icalrecurrencetype& rule = *master.rule;
     CTimeStamp end;
     if (!icaltime_is_null_time(rule.until)) {
@@ -690,7 +706,7 @@ CTimeStamp RuleEnd(const CComponent& master) {
     if (!it)
         return CTimeStamp(0);
     icaltimetype last = icaltime_null_time();
-    for (int i = 0; i < rule.count && i < kMaxIterations; ++i) {
+    for (int i = 0; i < rule.count && i < kMaxIterations && Step(); ++i) {
         const icaltimetype next = icalrecur_iterator_next(it);
         if (icaltime_is_null_time(next) || next.year > kLastYear)
             break;
@@ -736,7 +752,7 @@ bool CReader::ExpandedSeries(CComponent& master, std::vector<std::unique_ptr<CTo
     icalrecur_iterator* it = icalrecur_iterator_new(*master.rule, master.start.raw);
     if (!it)
         return true;
-    for (int i = 0; i < kMaxIterations && int64_t(made.size()) < limit; ++i) {
+    for (int i = 0; i < kMaxIterations && int64_t(made.size()) < limit && Step(); ++i) {
         const icaltimetype next = icalrecur_iterator_next(it);
         if (icaltime_is_null_time(next) || next.year > kLastYear)
             break;
@@ -772,7 +788,10 @@ bool CReader::Series(CComponent& master, std::vector<CComponent*>& overrides,
     const std::optional<CDay> firstDay = LocalDay(master.item->GetNoonDate());
     if (!firstDay)
         return true;
-    if (!(master.ownRule && OwnSeries(master, made))) {
+    if (master.earlyStart) {
+        master.item->m_fRecurring = 0;
+        ExpandedSeries(master, made);
+    } else if (!(master.ownRule && OwnSeries(master, made))) {
         made.clear();
         master.item->m_fRecurring = 0;
         const std::optional<uint16_t> word = RuleWordOf(*master.rule, *firstDay);
@@ -930,19 +949,17 @@ bool ImportICalendar(CToDoDoc& list, const QString& path) {
     }
     CICalendarRead read;
     if (!ReadICalendar(bytes, list, read)) {
-        CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, read.error}, false,
-                                      IDS_FAILED_TO_OPEN);
+        // The reason is the person's to see: it says what is wrong with the file.
+        WriteLog("Failed to open '%s': %s\n", qUtf8Printable(path), qUtf8Printable(read.error));
+        ShowMessage(LoadString(IDS_FAILED_TO_OPEN) + QStringLiteral(" (") +
+                        QFileInfo(path).fileName() + QStringLiteral(": ") + read.error + u')',
+                    MB_ICONEXCLAMATION);
         return false;
     }
     const QString summary = ICalendarImportSummary(read);
     const size_t count = read.items.size();
     list.AddItems(std::move(read.items));
     ShowMessage(summary, MB_ICONINFORMATION);
-    list.AfterOpening(path, true);
-    if (count > 0) {
-        list.SetModifiedFlag();
-        if (list.GetView())
-            list.GetView()->PostSave();
-    }
+    FinishImport(list, path, count > 0);
     return true;
 }

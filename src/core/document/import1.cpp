@@ -47,8 +47,6 @@ bool ZeroTerminated(const QByteArray& bytes, qsizetype from, qsizetype end, QByt
     return true;
 }
 
-
-
 } // namespace
 
 Version1Read ParseVersion1(const QByteArray& bytes, std::vector<CVersion1Record>& records) {
@@ -117,8 +115,11 @@ int AddVersion1Items(CToDoDoc& list, const QByteArray& bytes, Version1Read* resu
 void ReportVersion1Damage(const QString& path, Version1Read read) {
     if (read == Version1Read::complete)
         return;
-    const QString reason = read == Version1Read::truncated ? QStringLiteral("the last record ends early") : QStringLiteral("a damaged record");
-    CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, reason}, false, IDS_FAILED_TO_OPEN);
+    const QString reason = read == Version1Read::truncated
+                               ? QStringLiteral("the last record ends early")
+                               : QStringLiteral("a damaged record");
+    CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, reason}, false,
+                                  IDS_FAILED_TO_OPEN);
 }
 
 bool ImportVersion1(CToDoDoc& list, const QString& path) {
@@ -144,12 +145,16 @@ bool ImportVersion1(CToDoDoc& list, const QString& path) {
         ReportVersion1Damage(path, read);
         break;
     }
+    FinishImport(list, path, count > 0);
+    return true;
+}
+
+void FinishImport(CToDoDoc& list, const QString& path, bool received) {
     list.AfterOpening(path, true);
-    if (count > 0) {
+    if (received) {
         // The list's own file does not hold the imported items yet.
         list.SetModifiedFlag();
         if (list.GetView())
             list.GetView()->PostSave();
     }
-    return true;
 }

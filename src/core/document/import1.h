@@ -46,6 +46,11 @@ int AddVersion1Items(CToDoDoc& list, const QByteArray& bytes, Version1Read* resu
 // complete read).
 void ReportVersion1Damage(const QString& path, Version1Read read);
 
+// The end of an import into the fresh list `list` from the file at `path`: the list set up as
+// after an open (its title the file's name) and, when it received items, marked changed with a
+// save posted, so that they are saved with the list.
+void FinishImport(CToDoDoc& list, const QString& path, bool received);
+
 // Reads the 1.0 list file at `path` into `list` (a fresh list). At the end of the file shows
 // message 62211 with the number of records imported; a file that cannot be read, or a truncated
 // or damaged record, goes through the file-error report (61697), the items read before it

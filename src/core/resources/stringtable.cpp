@@ -29,7 +29,7 @@ const Entry kStrings[] = {
     {35104, "%1 was created with incompatible build %2"},
     {35105, "scheduled at %1"},
     {35106, "on %1"},
-    {35107, "Kalvory Files|*.td2|Kalvory 1.0 Files|*.tdo|All Files (*.*)|*.*||"},
+    {35107, "Kalvory Files|*.td2|Kalvory 1.0 Files|*.tdo|iCalendar Files|*.ics|All Files (*.*)|*.*||"},
     {35109, "Successfully executed at %1\r\n"},
     {35110, "WinExec failure: %1 at %2\r\n"},
     {35112, "Please wait...\nCalculated %1 Recurring Items."},

@@ -5,6 +5,7 @@
 #include "app/helpsystem.h"
 #include "app/todoapp.h"
 #include "dialogs/filterfiledialog.h"
+#include "document/icalendar.h"
 #include "document/import1.h"
 #include "document/itemclipboard.h"
 #include "document/tododoc.h"
@@ -657,18 +658,25 @@ void CMainFrame::OnFileOpen() {
         return;
     const QString path = dlg.selectedFiles().constFirst();
     CToDoApp& app = TheApp();
-    if (QFileInfo(path).suffix().compare(QStringLiteral("tdo"), Qt::CaseInsensitive) != 0) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool version1 = suffix == QStringLiteral("tdo"),
+               calendar = suffix == QStringLiteral("ics");
+    if (!version1 && !calendar) {
         app.m_bOpenReadOnly = dlg.ReadOnlyChecked();
         OpenDocumentFile(path);
         app.m_bOpenReadOnly = false;
         return;
     }
-    // A 1.0 list becomes a new list of its own name.
+    // A 1.0 list or a calendar becomes a new list of its own name.
     app.m_strNewListTitle = QFileInfo(path).completeBaseName();
     CToDoChildFrame* frame = NewDocument();
     app.m_strNewListTitle.clear();
-    if (frame)
+    if (!frame)
+        return;
+    if (version1)
         ImportVersion1(*frame->Document(), path);
+    else
+        ImportICalendar(*frame->Document(), path);
 }
 
 void CMainFrame::OnAbout() {

@@ -2,8 +2,10 @@
 #include "document/icalendar.h"
 #include "document/tododoc.h"
 #include "model/recurrence.h"
+#include "resources/stringtable.h"
 #include "testenv.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -382,6 +384,14 @@ const HandCase kHandCases[] = {
          ASSERT_EQ(list.GetCount(), 1);
          EXPECT_EQ(list.GetItem(0)->GetDueMoment(), CTimeStamp(2027, 7, 15, 9, 0, 0));
      }},
+    {"SeriesFromBeforeStoredDates",
+     "BEGIN:VEVENT\nUID:b1\nDTSTAMP:19970901T130000Z\nDTSTART;VALUE=DATE:19650302\n"
+     "RRULE:FREQ=YEARLY\nSUMMARY:Birthday\nEND:VEVENT\n",
+     [](const CToDoDoc& list, const CICalendarRead&) {
+         ASSERT_EQ(list.GetCount(), 1); // the year from today holds one
+         EXPECT_EQ(list.GetItem(0)->m_DueDate, Noon(2027, 3, 2));
+         EXPECT_EQ(list.GetItem(0)->m_wType, ITEM_REMINDER);
+     }},
     {"OtherComponentsAreCounted",
      "BEGIN:VJOURNAL\nUID:u9\nDTSTAMP:19970901T130000Z\nSUMMARY:Notes\nEND:VJOURNAL\n"
      "BEGIN:VEVENT\nUID:u10\nDTSTAMP:19970901T130000Z\nDTSTART:20270715T090000Z\nSUMMARY:x\n"
@@ -532,6 +542,53 @@ TEST_F(ICalendarTest, AnEventEditedElsewhereKeepsTheNewTime) {
     ASSERT_EQ(read.items.size(), 1u);
     EXPECT_EQ(read.items[0]->GetDueMoment(), CTimeStamp(2027, 3, 2, 11, 15, 0));
     EXPECT_EQ(read.items[0]->m_DueDate, Noon(2027, 3, 2));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ICalendarTest, OpeningAnIcsFileMakesANewChangedListAndSaysWhatWasLeftOut) {
+    const QString path = TestEnv::TempDir() + QStringLiteral("/open-me.ics");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Calendar(
+            "BEGIN:VEVENT\nUID:a\nDTSTART:20270101T100000Z\nSUMMARY:One\nURL:http://x\nEND:VEVENT\n"
+            "BEGIN:VTODO\nUID:b\nSUMMARY:Two\nEND:VTODO\n"));
+    }
+    CToDoDoc list;
+    ASSERT_TRUE(ImportICalendar(list, path));
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_TRUE(list.IsModified());
+    ASSERT_FALSE(TestEnv::UI().messages.empty());
+    EXPECT_EQ(TestEnv::UI().messages.back().text.toStdString(),
+              "2 items imported from the calendar.\n1 properties that a list item cannot hold were "
+              "left out: URL (1)");
+
+    // A broken file: the file-error report, and the list stays empty.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n");
+    f.close();
+    CToDoDoc other;
+    TestEnv::UI().messages.clear();
+    EXPECT_FALSE(ImportICalendar(other, path));
+    EXPECT_EQ(other.GetCount(), 0);
+    ASSERT_FALSE(TestEnv::UI().messages.empty());
+    EXPECT_TRUE(TestEnv::UI().messages.back().text.contains(QStringLiteral("truncated")))
+        << TestEnv::UI().messages.back().text.toStdString();
+}
+
+TEST_F(ICalendarTest, SaveAsOffersICalendarAndCompletesItsExtension) {
+    EXPECT_TRUE(LoadString(35102).contains(QStringLiteral("|iCalendar (*.ics)|*.ics||")));
+    EXPECT_EQ(PathWithDefaultExtension(QStringLiteral("/tmp/work"), SAVE_ICALENDAR),
+              QStringLiteral("/tmp/work.ics"));
+    CToDoDoc list;
+    list.AddItem(Item(ITEM_REMINDER, Noon(2027, 5, 1), QStringLiteral("Maifeiertag")), false);
+    int count = 0;
+    EXPECT_TRUE(BuildExport(list, SAVE_ICALENDAR, &count).startsWith("BEGIN:VCALENDAR"));
+    EXPECT_EQ(count, 1);
 }
 
 } // namespace
