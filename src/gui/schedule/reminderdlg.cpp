@@ -19,8 +19,10 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -36,12 +38,67 @@ unsigned OpenReminderWindows() {
     return app ? app->m_nReminderWindows : 0;
 }
 
+// A modal dialog of the program (the item editor, a message) keeps the reminder windows from
+// being used and may end up above them: once it closes, they come to the front again, without
+// taking the keyboard from the window that gets it back.
+class CModalCloseWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+    static void Install() {
+        static QPointer<CModalCloseWatcher> watcher;
+        if (!watcher && qApp) {
+            watcher = new CModalCloseWatcher(qApp);
+            qApp->installEventFilter(watcher);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal() && !qobject_cast<CReminderDlg*>(widget))
+                QMetaObject::invokeMethod(this, &CModalCloseWatcher::BringReminderWindowsToFront,
+                                          Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void BringReminderWindowsToFront() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* reminder = qobject_cast<CReminderDlg*>(window);
+                reminder && reminder->isVisible())
+                reminder->raise();
+    }
+};
+
 } // namespace
 
 // ---- CReminderNumberBox ----
 
 CReminderNumberBox::CReminderNumberBox(QWidget* parent) : QAbstractSpinBox(parent) {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+}
+
+void CReminderNumberBox::SetMaximum(int64_t maximum) {
+    m_maximum = maximum;
+    updateGeometry();
+}
+
+QSize CReminderNumberBox::sizeHint() const {
+    ensurePolished();
+    const qsizetype digits = std::max<qsizetype>(3, QString::number(m_maximum).size());
+    // As the spin boxes measure their text: the digits and room for the cursor.
+    const int width = fontMetrics().horizontalAdvance(QString(digits, u'0')) + 2 + 4;
+    const int height = lineEdit()->sizeHint().height();
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(width, height), this);
+}
+
+QSize CReminderNumberBox::minimumSizeHint() const {
+    return sizeHint();
 }
 
 unsigned CReminderNumberBox::Number() const {
@@ -73,6 +130,9 @@ CReminderDlg::CReminderDlg(CToDoItem& item, CToDoDoc* list)
     // Independent of the main window: it shows while that one is hidden in the tray.
     setParent(nullptr, windowFlags());
     setModal(false);
+    // It comes to the front, but the keyboard stays with the window the person is typing in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    CModalCloseWatcher::Install();
     setWindowTitle(ReminderWindowCaption(list));
     setupControls();
     setupLayout();
@@ -213,7 +273,6 @@ void CReminderDlg::Place() {
     }
     move(x, y);
     raise();
-    activateWindow();
     g_nextPosition = QPoint(x, y + step);
 }
 

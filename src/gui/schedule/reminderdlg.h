@@ -25,11 +25,14 @@ class CReminderNumberBox : public QAbstractSpinBox {
     Q_OBJECT
 public:
     explicit CReminderNumberBox(QWidget* parent = nullptr);
-    void SetMaximum(int64_t maximum) { m_maximum = maximum; }
+    void SetMaximum(int64_t maximum);
     int64_t Maximum() const { return m_maximum; }
     unsigned Number() const;
     void SetNumber(unsigned number);
     void stepBy(int steps) override;
+    // Wide enough for the largest number the arrows reach (at least three digits).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     StepEnabled stepEnabled() const override;

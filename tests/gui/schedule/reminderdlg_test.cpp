@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,9 +23,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -324,6 +327,103 @@ TEST_F(ReminderDlgTest, TheWindowPlaysItsKindsSoundThroughTheSharedPlayer) {
     EXPECT_EQ(CSoundPlayer::CurrentFile(), sound);
     CSoundPlayer::Stop();
     App().Preferences().Load(App().Settings());
+}
+
+// Counts the times each reminder window is brought to the front (a raise sends ZOrderChange).
+class RaiseCounter : public QObject {
+public:
+    RaiseCounter() { qApp->installEventFilter(this); }
+    ~RaiseCounter() override { qApp->removeEventFilter(this); }
+    int Count() const { return m_count; }
+    void Reset() { m_count = 0; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange && qobject_cast<CReminderDlg*>(watched))
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
+
+// The window comes to the front when it opens, and asks the window system to show it without
+// activation, so that the keyboard stays with the window the person is typing in. (The
+// offscreen platform of the tests activates every window it shows; the walk on a real display
+// showed the keyboard staying where it was.)
+TEST_F(ReminderDlgTest, TheWindowComesToTheFrontWithoutTakingTheKeyboard) {
+    RaiseCounter raises;
+    CToDoItem* item = Appointment("Dentist", CTimeInterval(0, 11, 0, 0), 15);
+    Tick(At(10, 45));
+    CReminderDlg* dlg = WindowOf(item);
+    ASSERT_NE(dlg, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_GE(raises.Count(), 1) << "in front when it opens";
+    EXPECT_TRUE(dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+    ASSERT_NE(dlg->windowHandle(), nullptr);
+    EXPECT_TRUE(dlg->windowHandle()->property("_q_showWithoutActivating").toBool());
+}
+
+// The item editor (or a message) was open when the reminder came due; once that modal dialog
+// closes, the reminder window comes to the front again. Other windows closing change nothing.
+TEST_F(ReminderDlgTest, TheWindowComesBackToTheFrontWhenAModalDialogCloses) {
+    CToDoItem* item = Appointment("Dentist", CTimeInterval(0, 11, 0, 0), 15);
+    Tick(At(10, 45));
+    CReminderDlg* dlg = WindowOf(item);
+    ASSERT_NE(dlg, nullptr);
+    QApplication::processEvents();
+    RaiseCounter raises;
+
+    QWidget plain;
+    plain.show();
+    QApplication::processEvents();
+    plain.hide();
+    QApplication::processEvents();
+    EXPECT_EQ(raises.Count(), 0) << "a window that is not modal";
+
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    QApplication::processEvents();
+    EXPECT_EQ(raises.Count(), 0);
+    modal.accept();
+    QApplication::processEvents();
+    EXPECT_GE(raises.Count(), 1) << "the modal dialog closed";
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+// The number field shows the largest number its arrows reach whole (and three digits at least).
+TEST_F(ReminderDlgTest, TheNumberFieldIsWideEnoughForItsLargestNumber) {
+    const struct {
+        const char* name;
+        CTimeInterval duration;
+        unsigned lead;
+        int64_t maximum;
+    } cases[] = {
+        {"an hour before, 30 minutes long", CTimeInterval(0, 0, 30, 0), 60, 90},
+        {"no duration", CTimeInterval(0), 60, 960},
+        {"a minute before", CTimeInterval(0), 1, 960},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetNow(At(16, 0) - CTimeInterval(0, 0, int(c.lead), 0));
+        CToDoItem* item = Appointment("Meeting", CTimeInterval(0, 16, 0, 0), c.lead, c.duration);
+        ASSERT_TRUE(item->PopupReminder(list.get()));
+        CReminderDlg* dlg = WindowOf(item);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_EQ(dlg->NumberBox()->Maximum(), c.maximum);
+        QApplication::processEvents();
+        QLineEdit* edit = dlg->NumberBox()->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        const QString widest = QString::number(std::max<int64_t>(c.maximum, 999));
+        // The text area less the line edit's own margins of two pixels each side.
+        EXPECT_GE(edit->width() - 4, edit->fontMetrics().horizontalAdvance(widest))
+            << "field " << edit->width() << " px";
+        item->AcknowledgeReminder(false);
+        DeleteClosed();
+    }
 }
 
 } // namespace
