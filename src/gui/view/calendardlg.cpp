@@ -3,8 +3,10 @@
 #include "document/tododoc.h"
 #include "model/todoitem.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTextCharFormat>
@@ -36,6 +38,9 @@ CCalendarDlg::CCalendarDlg(CToDoDoc& list, QWidget* parent)
     connect(m_calendar, &QCalendarWidget::selectionChanged, this,
             [this] { m_selected = m_calendar->selectedDate(); });
     connect(m_calendar, &QCalendarWidget::currentPageChanged, this, &CCalendarDlg::ShowBoldDays);
+    // The calendar's day grid takes Enter for itself; it reaches the dialog through this filter.
+    if (auto* days = m_calendar->findChild<QAbstractItemView*>())
+        days->installEventFilter(this);
 
     auto* buttons = new QDialogButtonBox(this);
     m_select = buttons->addButton(tr("&Select"), QDialogButtonBox::AcceptRole);
@@ -96,6 +101,18 @@ void CCalendarDlg::ShowBoldDays(int year, int month) {
     for (int day = 1; day <= 31; ++day)
         if (mask & (1u << (day - 1)))
             m_calendar->setDateTextFormat(QDate(year, month, day), bold);
+}
+
+bool CCalendarDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_selected = m_calendar->selectedDate();
+            accept();
+            return true;
+        }
+    }
+    return CDialogBase::eventFilter(watched, event);
 }
 
 void CCalendarDlg::mouseDoubleClickEvent(QMouseEvent* event) {

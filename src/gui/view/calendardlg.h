@@ -37,6 +37,8 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Enter in the calendar selects the focused day, as Select does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowBoldDays(int year, int month);

@@ -7,11 +7,13 @@
 #include "view/calendardlg.h"
 #include "view/purgedlg.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTextCharFormat>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,27 @@ TEST(CalendarDlg, WithoutADayItStartsOnToday) {
     CTimeStamp day;
     EXPECT_TRUE(dlg.GetDay(day));
     EXPECT_EQ(day, Noon(2026, 12, 18));
+}
+
+// Enter in the calendar's grid chooses the day the keyboard moved to, as Select does.
+TEST(CalendarDlg, EnterSelectsTheFocusedDay) {
+    TestEnv::SetLocalNow(2026, 12, 18, 10, 0, 0);
+    CToDoDoc list;
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        CCalendarDlg dlg(list);
+        dlg.SetDay(Noon(2026, 12, 18));
+        dlg.show();
+        auto* grid = dlg.Calendar()->findChild<QAbstractItemView*>();
+        ASSERT_NE(grid, nullptr);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, enter);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_FALSE(dlg.isVisible());
+        CTimeStamp day;
+        EXPECT_TRUE(dlg.GetDay(day));
+        EXPECT_EQ(day, Noon(2026, 12, 26));
+    }
 }
 
 TEST(PurgeDlg, AgeStaysBetweenOneAnd365AndTheCountFollows) {
