@@ -40,10 +40,12 @@ template <class W> W* Control(W* w, int id) {
     return w;
 }
 
+// A field for numbers of up to `width` digits, wide enough to show the largest of them whole
+// however its row is squeezed.
 inline QLineEdit* NumberEdit(int id, int width = 3) {
     auto* e = Control(new QLineEdit, id);
     e->setMaxLength(width);
-    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (width + 3));
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (width + 3));
     return e;
 }
 

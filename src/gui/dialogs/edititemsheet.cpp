@@ -8,6 +8,7 @@
 
 #include <QDialogButtonBox>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -62,6 +63,17 @@ void CEditItemSheet::OnPageChange(int index) {
     m_current = index;
     if (auto* page = qobject_cast<CEditItemPage*>(Tabs()->widget(index)))
         page->Activate();
+}
+
+void CEditItemSheet::showEvent(QShowEvent* event) {
+    CPropertySheetBase::showEvent(event);
+    if (m_focusPlaced)
+        return;
+    m_focusPlaced = true;
+    // What is typed as soon as the sheet opens goes into the description (for an Application,
+    // its command line).
+    if (Tabs()->currentWidget() == m_itemPage)
+        m_itemPage->Description()->setFocus(Qt::OtherFocusReason);
 }
 
 bool CEditItemSheet::PastDateCheck() {

@@ -43,6 +43,9 @@ public:
 public slots:
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void OnPageChange(int index);
 
@@ -56,4 +59,5 @@ private:
     CRecurringPage* m_recurringPage;
     QDialogButtonBox* m_buttons;
     int m_current = -1;
+    bool m_focusPlaced = false;
 };

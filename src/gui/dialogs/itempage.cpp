@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +53,12 @@ void CItemPage::setupControls() {
     m_dayName = Control(new QLabel, 1116);
     m_dateText = Control(new QLabel(tr("date not set")), 1117);
     m_pattern = Control(new QLabel, 1118);
+    // The date field keeps one width and the texts after the buttons take what is left, so
+    // that the arrows and the calendar button stay in place whatever the texts say.
+    const QString widestDate = Intl().FormatShortDate(CTimeStamp(2026, 12, 28, 12, 0, 0));
+    m_date->setFixedWidth(
+        m_date->fontMetrics().horizontalAdvance(widestDate + QStringLiteral("000")) +
+        2 * m_date->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(m_dateLabel);
     dateRow->addWidget(m_date);
@@ -60,7 +67,7 @@ void CItemPage::setupControls() {
     auto* dateTexts = new QVBoxLayout;
     dateTexts->addWidget(m_dayName);
     dateTexts->addWidget(m_dateText);
-    dateRow->addLayout(dateTexts);
+    dateRow->addLayout(dateTexts, 1);
     layout->addLayout(dateRow, 0, 1);
     layout->addWidget(m_pattern, 1, 1);
 

@@ -40,6 +40,7 @@ public:
     QLabel* DescriptionLabel() const { return m_descriptionLabel; }
     QPushButton* BrowseButton() const { return m_browse; }
     CSpinArrows* DateArrows() const { return m_dateArrows; }
+    QToolButton* DateCalendarButton() const { return m_calendar; }
     CSpinArrows* StartArrows() const { return m_startArrows; }
     CSpinArrows* EndArrows() const { return m_endArrows; }
     CSpinArrows* DurationArrows() const { return m_durArrows; }

@@ -26,10 +26,12 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -166,6 +168,57 @@ TEST_F(EditItemSheetTest, NewAppointmentLandsOnItsDayWithItsTime) {
                 underItsDay = SameDay(view->NodeDate(date), day);
     }
     EXPECT_TRUE(underItsDay);
+}
+
+// Text typed as soon as New opens the sheet goes into the description (for an Application, its
+// command line).
+TEST_F(EditItemSheetTest, AfterNewTheKeyboardIsInTheDescription) {
+    CToDoChildFrame* child = Open(QStringLiteral("focus.td2"), nullptr);
+    ASSERT_NE(child, nullptr);
+    for (const int command :
+         {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER}) {
+        SCOPED_TRACE(command);
+        QWidget* focused = nullptr;
+        QLineEdit* description = nullptr;
+        SheetDriver driver([&](CEditItemSheet& sheet) {
+            focused = sheet.focusWidget();
+            description = sheet.ItemPage()->Description();
+            sheet.reject();
+        });
+        frame.Command(command)->trigger();
+        ASSERT_TRUE(driver.Done());
+        EXPECT_EQ(focused, description);
+    }
+}
+
+// The date field's arrows and calendar button keep their places when the weekday and the long
+// date beside them change length, so that a second click hits the same arrow.
+TEST_F(EditItemSheetTest, TheDateArrowsAndTheCalendarButtonStayInPlace) {
+    CToDoChildFrame* child = Open(QStringLiteral("arrows.td2"), nullptr);
+    ASSERT_NE(child, nullptr);
+    auto item = MakeItem(ITEM_TODO, 0, QStringLiteral("Taxes"));
+    item->m_DueDate = CTimeStamp(2026, 12, 18, 12, 0, 0); // a Friday
+    CEditItemSheet sheet(*item, *child->Document(), &frame);
+    sheet.show();
+    QApplication::processEvents();
+    CItemPage* page = sheet.ItemPage();
+    const auto places = [&] {
+        QApplication::processEvents();
+        return std::pair(page->DateArrows()->mapTo(&sheet, QPoint(0, 0)),
+                         page->DateCalendarButton()->mapTo(&sheet, QPoint(0, 0)));
+    };
+    const auto before = places();
+    for (const char* date : {"9/30/2026", "5/5/2027", "12/18/2026"}) {
+        SCOPED_TRACE(date);
+        Type(page->DateField(), QString::fromLatin1(date));
+        Focus(page->Description());
+        ASSERT_FALSE(page->DayNameText()->text().isEmpty());
+        EXPECT_EQ(places(), before);
+    }
+    page->DateArrows()->findChild<QToolButton*>()->click(); // the upper arrow
+    EXPECT_EQ(page->DateField()->text(), ShortDate(CTimeStamp(2026, 12, 19, 12, 0, 0)));
+    EXPECT_EQ(places(), before);
+    sheet.reject();
 }
 
 TEST_F(EditItemSheetTest, UnreadableDateShowsInvalidDateAndKeepsTheSheetOpen) {
