@@ -136,9 +136,11 @@ bool CKalvoryApp::InitInstance() {
         CreateSplash();
     m_splashStart.start();
 
-    // 19. The main window shown.
+    // 19. The main window shown, then the splash above it.
     m_frame->show();
     m_frame->repaint();
+    if (m_splash)
+        m_splash->ShowAboveMainWindow();
 
     // 20-21. Keywords, the lists of the last run and the one named.
     LoadKeywords(m_app->m_strKeywordFile, m_app->m_Keywords);

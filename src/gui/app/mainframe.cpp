@@ -387,13 +387,28 @@ bool CMainFrame::SetupTray() {
 void CMainFrame::RestorePlacement() {
     CProfileFile& ini = TheApp().Settings();
     const QString section = GuiString(IDS_MAIN_WINDOW_SECTION);
-    const int x = ini.GetInt(section, QStringLiteral("x"), 0);
-    const int y = ini.GetInt(section, QStringLiteral("y"), 0);
-    const int w = ini.GetInt(section, QStringLiteral("width"), 264);
-    const int h = ini.GetInt(section, QStringLiteral("height"), 288);
-    m_normal = QRect(x, y, w, h);
-    resize(w, h);
-    move(x, y);
+    const QString width = QStringLiteral("width"), height = QStringLiteral("height");
+    if (ini.GetString(section, width, QString()).isEmpty() ||
+        ini.GetString(section, height, QString()).isEmpty()) {
+        m_normal = FirstStartPlacement();
+    } else {
+        m_normal = QRect(ini.GetInt(section, QStringLiteral("x"), 0),
+                         ini.GetInt(section, QStringLiteral("y"), 0),
+                         ini.GetInt(section, width, 264), ini.GetInt(section, height, 288));
+    }
+    resize(m_normal.size());
+    move(m_normal.topLeft());
+}
+
+QRect CMainFrame::FirstStartPlacement() const {
+    // No placement stored: two thirds of the screen, centred, and never so small that the
+    // toolbars are cut.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QSize size = (area.size() * 2 / 3).expandedTo(sizeHint()).boundedTo(area.size());
+    QRect placement(QPoint(0, 0), size);
+    placement.moveCenter(area.center());
+    return placement;
 }
 
 void CMainFrame::RestoreToolbarState() {

@@ -95,6 +95,7 @@ private:
     bool SetupStatusBar();
     bool SetupTray();
     void RestorePlacement();
+    QRect FirstStartPlacement() const;
     void RestoreToolbarState();
     void SaveToolbarState();
     void LoadRecentFiles();

@@ -73,9 +73,13 @@ void CSplashWnd::paintEvent(QPaintEvent* event) {
 CSplashWnd* CSplashWnd::Create(QWidget* mainWindow) {
     auto* splash = new CSplashWnd(mainWindow);
     splash->adjustSize();
-    CenterOverMainWindow(splash, nullptr);
-    splash->show();
-    splash->raise();
-    splash->repaint();
     return splash;
+}
+
+void CSplashWnd::ShowAboveMainWindow() {
+    // Made now, the window has the shown main window as its owner, which keeps it above.
+    CenterOverMainWindow(this, nullptr);
+    show();
+    raise();
+    repaint();
 }

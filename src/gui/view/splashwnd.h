@@ -9,8 +9,11 @@ class CSplashWnd : public QWidget {
     Q_OBJECT
 public:
     explicit CSplashWnd(QWidget* mainWindow);
-    // Creates, shows and paints it, centred on the screen (the main window is not shown yet).
+    // Creates it over `mainWindow`, not shown yet.
     static CSplashWnd* Create(QWidget* mainWindow);
+    // Shows and paints it centred over the main window and above it; call once the main window
+    // is shown, or the splash would open under it.
+    void ShowAboveMainWindow();
     // Whether a splash shown at `startedMs` is due to go at `nowMs` (one millisecond clock).
     static bool IsDue(qint64 startedMs, qint64 nowMs) { return nowMs - startedMs > 5000; }
 

@@ -46,9 +46,9 @@ void CToDoChildFrame::showEvent(QShowEvent* event) {
         setGeometry(stored);
         m_normal = stored;
     } else if (mdiArea()) {
-        // A list that never had a window: three quarters of the area.
+        // A list that never had a window fills the main window's area.
         const QSize area = mdiArea()->viewport()->size();
-        resize(std::max(1, area.width() * 3 / 4), std::max(1, area.height() * 3 / 4));
+        setGeometry(0, 0, std::max(1, area.width()), std::max(1, area.height()));
         m_normal = geometry();
     }
     if (minimized) {

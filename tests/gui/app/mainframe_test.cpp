@@ -9,15 +9,20 @@
 #include "app/keywordfile.h"
 #include "app/mainframe.h"
 #include "document/tododoc.h"
+#include "model/todoitem.h"
+#include "view/splashwnd.h"
 #include "view/todochildframe.h"
+#include "view/todoview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +144,90 @@ TEST_F(MainFrameTest, UpdateIniFileWhileMaximisedWritesTheNormalRectangle) {
     EXPECT_EQ(ini.GetInt(QStringLiteral("Main Window"), QStringLiteral("width"), -1), 500);
     EXPECT_EQ(ini.GetInt(QStringLiteral("Main Window"), QStringLiteral("height"), -1), 400);
     EXPECT_TRUE(TestEnv::App().m_bRecordOpenLists);
+}
+
+// No placement stored (a first start): both toolbars whole, and a list window that never had
+// one fills the main window and shows a week of day texts whole.
+TEST_F(MainFrameTest, AFirstStartShowsTheToolbarsAndAWeekOfDaysWhole) {
+    TestEnv::WriteSettings("");
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+    QApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = frame.NormalPlacement();
+    EXPECT_TRUE(area.contains(placed));
+    EXPECT_LE((placed.center() - area.center()).manhattanLength(), 2);
+    EXPECT_GE(placed.width(), area.width() * 2 / 3);
+    EXPECT_GE(placed.height(), area.height() * 2 / 3);
+    const auto bars = frame.findChildren<QToolBar*>();
+    ASSERT_EQ(bars.size(), 2);
+    for (QToolBar* bar : bars) {
+        EXPECT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
+        EXPECT_GE(bar->width(), bar->sizeHint().width()) << bar->objectName().toStdString();
+    }
+
+    const QString path = TestEnv::TempDir() + QStringLiteral("/week.td2");
+    QFile::remove(path);
+    {
+        CToDoDoc list;
+        for (int day = 0; day < 7; ++day)
+            list.AddItem(GuiTest::MakeItem(ITEM_TODO, day, QStringLiteral("x")), false);
+        ASSERT_TRUE(list.DoSave(path));
+    }
+    CToDoChildFrame* child = frame.OpenDocumentFile(path);
+    ASSERT_NE(child, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(child->geometry(), QRect(QPoint(0, 0), frame.MdiArea()->viewport()->size()));
+    CToDoView* view = child->View();
+    view->expandAll();
+    QApplication::processEvents();
+    // The widest row the tree draws, with its indentation (public on the base class).
+    const int widest = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0);
+    EXPECT_GT(widest, 0);
+    EXPECT_LE(widest, view->viewport()->width());
+}
+
+// A stored placement is taken exactly as it stands, however small.
+TEST_F(MainFrameTest, AStoredPlacementIsTakenAsItIs) {
+    TestEnv::WriteSettings("[Main Window]\nx=30\ny=40\nwidth=264\nheight=288\n");
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    EXPECT_EQ(frame.NormalPlacement(), QRect(30, 40, 264, 288));
+    frame.show();
+    frame.UpdateINIFile();
+    CProfileFile& ini = TestEnv::App().Settings();
+    EXPECT_EQ(ini.GetInt(QStringLiteral("Main Window"), QStringLiteral("width"), -1), 264);
+    EXPECT_EQ(ini.GetInt(QStringLiteral("Main Window"), QStringLiteral("height"), -1), 288);
+    EXPECT_EQ(ini.GetInt(QStringLiteral("Main Window"), QStringLiteral("x"), -1), 30);
+}
+
+// The splash opens above the main window: shown after it, owned by it.
+TEST_F(MainFrameTest, TheSplashShowsAboveTheMainWindow) {
+    TestEnv::WriteSettings("");
+    struct Order : QObject {
+        QList<QObject*> shown; // windows shown or raised, in order
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if ((event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange) &&
+                watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+                shown.append(watched);
+            return false;
+        }
+    } order;
+    qApp->installEventFilter(&order);
+    CKalvoryApp app({}, &TestEnv::App());
+    ASSERT_TRUE(app.InitInstance());
+    qApp->removeEventFilter(&order);
+    CSplashWnd* splash = app.Splash();
+    ASSERT_NE(splash, nullptr);
+    CMainFrame* frame = app.MainFrame();
+    EXPECT_TRUE(splash->isVisible());
+    ASSERT_NE(splash->windowHandle(), nullptr);
+    EXPECT_EQ(splash->windowHandle()->transientParent(), frame->windowHandle());
+    ASSERT_TRUE(order.shown.contains(frame));
+    EXPECT_GT(order.shown.lastIndexOf(splash), order.shown.indexOf(frame));
+    frame->close();
+    app.ExitInstance();
 }
 
 TEST_F(MainFrameTest, ToolbarsAndStatusBarComeBackAsTheyWereLeft) {

@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -123,15 +125,17 @@ TEST(StartUp, FirstStartOpensANewListAndClosesInOrder) {
     ASSERT_GT(opened, 0);
     EXPECT_GT(update, opened);
 
-    // The window at the top-left corner in its default size, and the list recorded as active.
-    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("x")),
-              QStringLiteral("0"));
-    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("y")),
-              QStringLiteral("0"));
-    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("width")),
-              QStringLiteral("264"));
-    EXPECT_EQ(program.IniValue(QStringLiteral("Main Window"), QStringLiteral("height")),
-              QStringLiteral("288"));
+    // The window of a first start, centred on the screen at two thirds of it at least, and
+    // the list recorded as active.
+    const auto placement = [&](const char* key) {
+        return program.IniValue(QStringLiteral("Main Window"), QString::fromLatin1(key)).toInt();
+    };
+    const QRect placed(placement("x"), placement("y"), placement("width"), placement("height"));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(placed));
+    EXPECT_LE((placed.center() - area.center()).manhattanLength(), 2);
+    EXPECT_GE(placed.width(), area.width() * 2 / 3);
+    EXPECT_GE(placed.height(), area.height() * 2 / 3);
     EXPECT_EQ(program.IniValue(QStringLiteral("Last Open Files"), QStringLiteral("Doc1")), list);
     EXPECT_EQ(program.IniValue(QStringLiteral("Last Open Files"), QStringLiteral("ActiveNum")),
               QStringLiteral("1"));
