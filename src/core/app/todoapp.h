@@ -2,6 +2,7 @@
 
 #include "app/diagnosticlog.h"
 #include "app/userinterface.h"
+#include "notify/mailsystem.h"
 #include "model/intlsettings.h"
 #include "settings/preferences.h"
 #include "settings/profilefile.h"
@@ -33,6 +34,8 @@ public:
     CIntlSettings& Intl() { return m_intl; }
     CPreferences& Preferences() { return m_preferences; }
     CDiagnosticLog& Log() { return m_log; }
+    // The system's mail transport, looked for once per run.
+    CMailSystem& MailSystem() { return m_mail; }
 
     // The user-interface seam; the console one until the outer layer sets its own. The
     // application does not own the object set here; it must outlive its use.
@@ -77,6 +80,7 @@ private:
     CIntlSettings m_intl;
     CPreferences m_preferences;
     CDiagnosticLog m_log;
+    CMailSystem m_mail;
     CConsoleUserInterface m_console;
     CUserInterface* m_ui = &m_console;
     std::vector<CToDoDoc*> m_OpenLists;

@@ -4,7 +4,13 @@
 #include "app/todoapp.h"
 #include "resources/stringtable.h"
 
+#include <QProcess>
+
 #include <cstdio>
+
+bool CUserInterface::WaitForProcess(QProcess& process, int timeoutMs) {
+    return process.waitForFinished(timeoutMs);
+}
 
 bool IsQuestionStyle(unsigned style) {
     const unsigned icon = style & 0xF0;

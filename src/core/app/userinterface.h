@@ -5,6 +5,7 @@
 #include <QString>
 
 class CToDoItem;
+class QProcess;
 class CToDoDoc;
 struct CListFont;
 
@@ -119,6 +120,10 @@ public:
 
     // Sets the tray icon after a tick: animated while items are pending, still otherwise.
     virtual void UpdateTrayState(bool itemsPending) { (void)itemsPending; }
+
+    // Waits at most `timeoutMs` for `process` to end; answers whether it ended. A window keeps
+    // drawing meanwhile, with the program's windows closed to input; headless it just waits.
+    virtual bool WaitForProcess(QProcess& process, int timeoutMs);
 
     // True while a long operation shows the wait cursor; the scheduler's timer then waits.
     virtual bool IsBusy() { return false; }

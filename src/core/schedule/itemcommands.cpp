@@ -7,6 +7,7 @@
 #include "document/listview.h"
 #include "document/tododoc.h"
 #include "model/todoitem.h"
+#include "notify/mailsystem.h"
 #include "resources/stringtable.h"
 #include "schedule/purge.h"
 #include "schedule/scheduler.h"
@@ -97,6 +98,9 @@ CCommandState QueryCommand(CToDoDoc& list, unsigned id) {
     case ItemCommand::PurgeNow:
         state.enabled = !list.IsReadOnly();
         break;
+    case ItemCommand::SendMail:
+        state.enabled = CanSendMail(list);
+        break;
     default:
         state.handled = false;
         break;
@@ -136,6 +140,10 @@ bool RunCommand(CToDoDoc& list, unsigned id) {
         OnFont(list);
         return true;
     case ItemCommand::ExpandCollapse:
+        return true;
+    case ItemCommand::SendMail:
+        if (CanSendMail(list))
+            SendCurrentItemByMail(list);
         return true;
     default:
         return false;

@@ -19,6 +19,7 @@ enum : unsigned {
     Edit = 60008,
     ExpandCollapse = 60010,
     PurgeNow = 60012,
+    SendMail = 57612,
 };
 } // namespace ItemCommand
 
