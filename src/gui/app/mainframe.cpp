@@ -198,6 +198,8 @@ void CMainFrame::SetupActions() {
                tr("Switch between the filtered and the default view"))
         ->setCheckable(true);
     AddCommand(ID_PURGE_NOW, tr("&Purge now..."), QKeySequence(), tr("Remove old done items"));
+    AddCommand(ID_SEND_MAIL, tr("Send &Mail..."), QKeySequence(),
+               tr("Send the selected item to your mail address"));
     AddCommand(ID_DATABASE_DUMP, tr("Dump"), QKeySequence(Qt::CTRL | Qt::Key_D));
 
     AddCommand(ID_VIEW_TOOLBAR, tr("&Main Toolbar"), QKeySequence(),
@@ -275,7 +277,7 @@ void CMainFrame::SetupMenus() {
     addAll(edit, {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_FILTER});
     auto* item = new QMenu(tr("&Item"), this);
     addAll(item, {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER, 0,
-                  ID_EDIT_ITEM, ID_DONE, ID_DELETE});
+                  ID_EDIT_ITEM, ID_DONE, ID_DELETE, 0, ID_SEND_MAIL});
     m_windowMenu = new QMenu(tr("&Window"), this);
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
     m_listMenus = {
@@ -501,7 +503,8 @@ void CMainFrame::UpdateCommandStates() {
     // The item commands by the list's own rules. Asking for Delete also moves the list's
     // current day to the current item's day.
     for (int id : {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER,
-                   ID_EDIT_ITEM, ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW}) {
+                   ID_EDIT_ITEM, ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW,
+                   ID_SEND_MAIL}) {
         const CCommandState state =
             withList ? QueryCommand(*doc, static_cast<unsigned>(id)) : CCommandState{};
         QAction* action = Command(id);
@@ -767,7 +770,8 @@ void CMainFrame::ConnectEditCommands() {
 
 void CMainFrame::ConnectListCommands() {
     for (int id : {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER,
-                   ID_EDIT_ITEM, ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW})
+                   ID_EDIT_ITEM, ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW,
+                   ID_SEND_MAIL})
         OnListCommand(id, [id](CToDoDoc& doc) { RunCommand(doc, static_cast<unsigned>(id)); });
     OnFrameCommand(ID_VIEW_EXPAND_ALL, [](CToDoChildFrame& frame) { frame.View()->ExpandAll(); });
     OnFrameCommand(ID_VIEW_COLLAPSE_ALL,

@@ -15,9 +15,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QPointer>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 CWidgetUserInterface::~CWidgetUserInterface() {
     delete m_wait.data();
@@ -178,4 +182,35 @@ CReminderWindow* CWidgetUserInterface::OpenReminderWindow(CToDoItem& item, CToDo
     auto* window = new CReminderDlg(item, list);
     window->show();
     return window;
+}
+
+bool CWidgetUserInterface::WaitForProcess(QProcess& process, int timeoutMs) {
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    // Every window of the program is closed to input for the length of the call, as a modal
+    // dialog would close them, but they keep drawing.
+    QList<QPointer<QWidget>> disabled;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isEnabled()) {
+            w->setEnabled(false);
+            disabled.append(w);
+        }
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const bool ended = process.state() == QProcess::NotRunning;
+
+    for (const QPointer<QWidget>& w : disabled)
+        if (w)
+            w->setEnabled(true);
+    if (m_frame) {
+        m_frame->activateWindow();
+        m_frame->setFocus();
+    }
+    return ended;
 }

@@ -37,6 +37,9 @@ public:
     // widget application.
     CReminderWindow* OpenReminderWindow(CToDoItem& item, CToDoDoc* list) override;
     bool IsBusy() override { return m_waitCursors > 0; }
+    // Keeps the windows drawing while `process` runs, with every window of the program closed
+    // to input; afterwards the main window has the focus again.
+    bool WaitForProcess(QProcess& process, int timeoutMs) override;
 
     CMessageDlg* WaitWindow() const;
 

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFontDialog>
 #include <QLabel>
@@ -342,3 +343,40 @@ TEST_F(ItemCommandsTest, FontDialogChoiceReachesTheListAndTheTree) {
 }
 
 } // namespace
+
+TEST_F(ItemCommandsTest, SendMailWaitsForTheTransportWithTheWindowsClosedToInput) {
+    const QString dir = TestEnv::TempDir() + QStringLiteral("/mail");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    const QString transport = dir + QStringLiteral("/sendmail");
+    {
+        QFile f(transport);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ncat > \"$(dirname \"$0\")/input\"\nsleep 0.3\n");
+    }
+    QFile::setPermissions(transport, QFile::ReadOwner | QFile::ExeOwner);
+    TestEnv::App().MailSystem() = CMailSystem({transport});
+    TestEnv::App().Preferences().EMailAddress = QStringLiteral("me@example.org");
+    TestEnv::App().Preferences().UpdateEMailEnabled();
+
+    CToDoChildFrame* child =
+        Open(QStringLiteral("mail.td2"),
+             Items({MakeItem(ITEM_TODO, 0, QStringLiteral("Renew the passport")).release()}));
+    ASSERT_NE(child, nullptr);
+    Select(child->View(), NodeOf(child->View(), QStringLiteral("Renew the passport")));
+    ASSERT_TRUE(WaitFor([&] { return Enabled(ID_SEND_MAIL); }));
+
+    CWidgetUserInterface ui;
+    ui.SetMainFrame(&frame);
+    TestEnv::App().SetUserInterface(&ui);
+    bool enabledWhileSending = true;
+    QTimer::singleShot(100, [&] { enabledWhileSending = frame.isEnabled(); });
+    frame.Command(ID_SEND_MAIL)->trigger();
+
+    EXPECT_FALSE(enabledWhileSending);
+    EXPECT_TRUE(frame.isEnabled());
+    QFile input(dir + QStringLiteral("/input"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(input.readAll().contains("Subject: Renew the passport\n"));
+    TestEnv::App().MailSystem() = CMailSystem();
+}
