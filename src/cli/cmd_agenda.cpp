@@ -128,7 +128,7 @@ namespace {
 // The list exactly as stored (nothing purged, no day processing); null when it cannot be read
 // (reported).
 std::unique_ptr<CToDoDoc> StoredListForExport(const QString& path) {
-    CStoredList stored;
+    CListFileData stored;
     if (!LoadStoredList(path, stored))
         return nullptr;
     auto list = std::make_unique<CToDoDoc>();

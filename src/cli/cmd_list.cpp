@@ -90,7 +90,7 @@ int RunShow(const QStringList& args) {
         return complete ? EXIT_DONE : EXIT_REFUSED;
     }
 
-    CStoredList stored;
+    CListFileData stored;
     if (!LoadStoredList(path, stored))
         return EXIT_REFUSED;
     out[QStringLiteral("header")] = HeaderToJson(stored.header);
@@ -199,7 +199,7 @@ int RunDump(const QStringList& args) {
     const QString path = a.Positionals().first();
 
     CCliSession session(QStringLiteral("dump ") + path);
-    CStoredList stored;
+    CListFileData stored;
     if (!LoadStoredList(path, stored))
         return EXIT_REFUSED;
     CToDoDoc list;

@@ -28,7 +28,7 @@ bool OpenForQuery(CCliSession& session, const QString& path, int days, bool filt
                   COpenedList& out) {
     if (days > 0)
         TheApp().Preferences().DaysDisplayed = days;
-    CStoredList stored;
+    CListFileData stored;
     if (!LoadStoredList(path, stored))
         return false;
 

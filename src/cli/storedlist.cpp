@@ -2,35 +2,19 @@
 
 #include "app/diagnosticlog.h"
 #include "app/userinterface.h"
-#include "document/archive.h"
-#include "document/compoundfile.h"
 #include "document/import1.h"
 #include "document/liststorage.h"
 #include "document/tododoc.h"
-#include "resources/stringtable.h"
 
 #include <QFileInfo>
 
-
 namespace {
 
-enum : unsigned {
-    IDS_INCOMPATIBLE_BUILD = 35104,
-    IDS_FAILED_TO_OPEN = 61697,
-};
-
-
-// The load-error report: the log line, then "Failed to open document." with the reason.
-void ReportRefusal(const QString& path, const QString& reason) {
-    WriteLog("Failed to open '%s': %s\n", qUtf8Printable(path), qUtf8Printable(reason));
-    ShowMessage(LoadString(IDS_FAILED_TO_OPEN) + QStringLiteral(" (") + QFileInfo(path).fileName() +
-                    QStringLiteral(": ") + reason + u')',
-                MB_ICONEXCLAMATION);
-}
+enum : unsigned { IDS_FAILED_TO_OPEN = 61697 };
 
 } // namespace
 
-bool LoadStoredList(const QString& path, CStoredList& out) {
+bool LoadStoredList(const QString& path, CListFileData& out) {
     WriteLog("Attempting to open '%s'\n", qUtf8Printable(path));
     QByteArray bytes;
     CFileError fileError;
@@ -38,46 +22,17 @@ bool LoadStoredList(const QString& path, CStoredList& out) {
         CToDoDoc::ReportFileException(path, fileError, false, IDS_FAILED_TO_OPEN);
         return false;
     }
-
-    CCompoundFileStreams streams;
-    QString reason;
-    const CompoundReadResult result = ReadCompoundFile(bytes, streams, &reason);
-    if (result != CompoundReadResult::ok && result != CompoundReadResult::missingContents) {
-        if (reason.isEmpty())
-            reason = QString::fromLatin1(CompoundReadResultName(result));
-        ReportRefusal(path, reason);
-        return false;
-    }
-
-    switch (DecodeHeader(streams.header, out.header)) {
-    case HeaderResult::badVersion: {
-        QString text = LoadString(IDS_INCOMPATIBLE_BUILD);
-        const QString name = QFileInfo(path).fileName();
-        text.replace(QStringLiteral("%1"), name.isEmpty() ? QStringLiteral("File") : name);
-        text.replace(QStringLiteral("%2"), DecodeWindows1252(out.header.AppVersionText()));
-        WriteLog("Failed to open '%s': incompatible document version %u\n", qUtf8Printable(path),
-                 unsigned(out.header.m_wDocVersion));
-        ShowMessage(text, MB_ICONEXCLAMATION);
-        return false;
-    }
-    case HeaderResult::damaged:
-        ReportRefusal(path, QStringLiteral("invalid header"));
-        return false;
-    case HeaderResult::ok:
-        break;
-    }
-    WriteLog("ReadHeader: appVersion = %s, docVersion = %lu, enFileType = %u\n",
-             out.header.AppVersionText().constData(),
-             static_cast<unsigned long>(out.header.m_wDocVersion), 0u);
-
-    try {
-        DecodeContents(streams.contents, out.header.m_wDocVersion, out.contents, out.filter);
-    } catch (const CArchiveException& e) {
-        out.contents.items.clear();
-        ReportRefusal(path, QString::fromLatin1(e.what()));
-        return false;
-    }
-    return true;
+    CListReadError error;
+    if (ReadListFile(path, bytes, out, error))
+        return true;
+    // One line: the reader's message, with the reason for a load error.
+    WriteLog("Failed to open '%s': %s\n", qUtf8Printable(path), qUtf8Printable(error.reason));
+    QString text = error.message;
+    if (error.kind != CListReadError::incompatibleVersion)
+        text += QStringLiteral(" (") + QFileInfo(path).fileName() + QStringLiteral(": ") +
+                error.reason + u')';
+    ShowMessage(text, MB_ICONEXCLAMATION);
+    return false;
 }
 
 bool IsVersion1Path(const QString& path) {
@@ -107,14 +62,7 @@ bool LoadVersion1Items(const QString& path, CToDoDoc& list, bool& complete) {
     return true;
 }
 
-void FillListFromStored(CStoredList& stored, CToDoDoc& list, const QString& path) {
-    list.SetFont(stored.contents.font);
-    if (stored.contents.hasFilter) {
-        list.UserFilter().Reset();
-        list.UserFilter().CopyFrom(stored.filter);
-    }
-    for (auto& item : stored.contents.items)
-        list.AppendStoredItem(std::move(item));
-    stored.contents.items.clear();
+void FillListFromStored(CListFileData& stored, CToDoDoc& list, const QString& path) {
+    list.TakeFileContents(stored);
     list.SetPathName(QFileInfo(path).absoluteFilePath(), false);
 }

@@ -4,21 +4,18 @@
 #include "app/userinterface.h"
 #include "document/archive.h"
 #include "document/listfile.h"
+#include "document/listreader.h"
 #include "document/listview.h"
 #include "document/tododoc.h"
 #include "model/todoitem.h"
-#include "resources/stringtable.h"
 
 #include <unordered_set>
 
 namespace {
 
-enum : unsigned { IDS_INCOMPATIBLE_BUILD = 35104 };
-
 bool IsRealKind(uint16_t kind) {
     return kind <= ITEM_REMINDER;
 }
-
 
 // Where an item that comes from the list it is pasted into lands.
 void PlaceInSameList(const CToDoDoc& list, CToDoItem& item,
@@ -87,10 +84,8 @@ PayloadResult PasteItemPayload(CToDoDoc& list, const QByteArray& data,
     CDecodedPayload payload;
     const PayloadResult result = DecodeItemPayload(data, payload);
     if (result == PayloadResult::incompatibleVersion) {
-        QString text = LoadString(IDS_INCOMPATIBLE_BUILD);
-        text.replace(QStringLiteral("%1"), QStringLiteral("Item"));
-        text.replace(QStringLiteral("%2"), QString());
-        ShowMessage(text, MB_ICONEXCLAMATION);
+        ShowMessage(IncompatibleBuildMessage(QStringLiteral("Item"), QString()),
+                    MB_ICONEXCLAMATION);
         return result;
     }
     if (result != PayloadResult::ok) {

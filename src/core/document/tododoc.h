@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+struct CListFileData;
 class CListView;
 
 // One open to-do list: its items in date order (the master list), the current item and day,
@@ -48,6 +49,9 @@ public:
     void AddItems(std::vector<std::unique_ptr<CToDoItem>> items);
     // Appends in stored order, without sorting (the list file's reader).
     void AppendStoredItem(std::unique_ptr<CToDoItem> item);
+    // Takes what a list file holds: its font, its filter record (when it has one) and its items
+    // in stored order, appended.
+    void TakeFileContents(CListFileData& data);
     // Destroys every item.
     void DeleteContents();
 

@@ -7,6 +7,7 @@
 #include "document/archive.h"
 #include "document/compoundfile.h"
 #include "document/export.h"
+#include "document/listreader.h"
 #include "document/listview.h"
 #include "resources/stringtable.h"
 #include "schedule/purge.h"
@@ -23,7 +24,6 @@ namespace {
 
 enum : unsigned {
     IDS_HEADER_STREAM = 35103,
-    IDS_INCOMPATIBLE_BUILD = 35104,
     IDS_FAILED_TO_OPEN = 61697,
     IDS_FAILED_TO_SAVE = 61698,
     IDS_FILE_NOT_FOUND = 61729,
@@ -32,11 +32,6 @@ enum : unsigned {
     IDS_WRITE_ACCESS = 61732,
     IDS_LAST_OPEN_FILES = 32769,
 };
-
-QString FileNameOf(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? QStringLiteral("File") : name;
-}
 
 } // namespace
 
@@ -108,55 +103,36 @@ bool CToDoDoc::ReadFile(const QString& path, CFileError& fileError, QString& rea
     }
     m_fReadOnly = m_Storage.IsReadOnly();
 
-    CCompoundFileStreams streams;
-    const CompoundReadResult result = ReadCompoundFile(bytes, streams, &reason);
-    if (result != CompoundReadResult::ok && result != CompoundReadResult::missingContents)
-        return false;
-
-    CListHeader header;
-    switch (DecodeHeader(streams.header, header)) {
-    case HeaderResult::badVersion: {
-        QString text = LoadString(IDS_INCOMPATIBLE_BUILD);
-        text.replace(QStringLiteral("%1"), FileNameOf(path));
-        text.replace(QStringLiteral("%2"), QString::fromLatin1(header.AppVersionText()));
-        ShowMessage(text, MB_ICONEXCLAMATION);
-        reason = QStringLiteral("incompatible document version %1").arg(header.m_wDocVersion);
+    CListFileData data;
+    CListReadError error;
+    if (!ReadListFile(path, bytes, data, error)) {
+        reason = error.reason;
+        // An incompatible version is named before the load-error report.
+        if (error.kind == CListReadError::incompatibleVersion)
+            ShowMessage(error.message, MB_ICONEXCLAMATION);
         return false;
     }
-    case HeaderResult::damaged:
-        reason = QStringLiteral("invalid header");
-        return false;
-    case HeaderResult::ok:
-        break;
-    }
-    m_Header = header;
-    WriteLog("ReadHeader: appVersion = %s, docVersion = %lu, enFileType = %u\n",
-             header.AppVersionText().constData(), static_cast<unsigned long>(header.m_wDocVersion),
-             0u);
-
-    if (result == CompoundReadResult::missingContents && m_fReadOnly) {
+    m_Header = data.header;
+    if (data.contentsMissing && m_fReadOnly) {
         reason = QStringLiteral("no contents stream, and the file is read-only");
         return false;
     }
-    try {
-        CListContents contents;
-        CViewFilter filter;
-        DecodeContents(streams.contents, header.m_wDocVersion, contents, filter);
-        m_Font = contents.font;
-        if (m_pView)
-            m_pView->SetTreeFont(&m_Font);
-        if (contents.hasFilter) {
-            m_UserFilter.Reset();
-            m_UserFilter.CopyFrom(filter);
-        }
-        for (auto& item : contents.items)
-            AppendStoredItem(std::move(item));
-    } catch (const CArchiveException& e) {
-        reason = QString::fromLatin1(e.what());
-        return false;
-    }
-    m_SavedContents = streams.contents;
+    TakeFileContents(data);
+    m_SavedContents = std::move(data.contentsBytes);
     return true;
+}
+
+void CToDoDoc::TakeFileContents(CListFileData& data) {
+    m_Font = data.contents.font;
+    if (m_pView)
+        m_pView->SetTreeFont(&m_Font);
+    if (data.contents.hasFilter) {
+        m_UserFilter.Reset();
+        m_UserFilter.CopyFrom(data.filter);
+    }
+    for (auto& item : data.contents.items)
+        AppendStoredItem(std::move(item));
+    data.contents.items.clear();
 }
 
 bool CToDoDoc::OnOpenDocument(const QString& path) {

@@ -3,6 +3,7 @@
 #include "document/archive.h"
 #include "document/compoundfile.h"
 #include "document/listfile.h"
+#include "document/listreader.h"
 #include "document/listview.h"
 #include "document/tododoc.h"
 #include "testenv.h"
@@ -269,6 +270,65 @@ TEST_F(ListFileTest, DamagedFilesAreRefusedWithTheLoadError) {
     EXPECT_FALSE(doc.Open(Path("missing.td2")));
     ASSERT_FALSE(TestEnv::UI().messages.empty());
     EXPECT_TRUE(TestEnv::UI().messages.back().text.startsWith(Path("missing.td2") + QStringLiteral("\nCannot find this file.")));
+}
+
+// The list reader alone: each refused file gives its kind, the message the caller shows and a
+// reason for the log; it shows nothing itself.
+TEST_F(ListFileTest, TheReaderGivesEachRefusedFileItsMessage) {
+    auto item = Item(ITEM_TODO, Noon(2026, 12, 19), "x");
+    CViewFilter filter;
+    CArchiveWriter fw;
+    filter.Serialize(fw);
+    const QByteArray head = DefaultFontRecord() + fw.Data();
+    const QByteArray items = QByteArray("\x01\x00\xFF\xFF\x01\x00\x09\x00" "CToDoItem", 17) + StoredItem(*item) + QByteArray(4, '\0');
+    QByteArray schema2 = items;
+    schema2[4] = 2;
+    QByteArray shortHeader;
+    WriteCompoundFile({QByteArray("3.0", 3), QByteArray()}, shortHeader);
+    const QString loadError = QStringLiteral("Failed to open document.");
+    const struct Case {
+        const char* name;
+        QString path;
+        QByteArray file;
+        CListReadError::Kind kind;
+        unsigned messageId;
+        QString message;
+    } cases[] = {
+        {"empty file", Path("a.td2"), QByteArray(), CListReadError::notAList, 61697, loadError},
+        {"not a compound file", Path("a.td2"), QByteArray("plain text, not a list"), CListReadError::notAList, 61697, loadError},
+        {"truncated compound file", Path("a.td2"), ComposeFile(30003, head + items).left(700), CListReadError::notAList, 61697, loadError},
+        {"no Header stream", Path("a.td2"), ReadAll(QStringLiteral(KALVORY_TEST_DATA "/compound_no_header.td2")), CListReadError::notAList, 61697, loadError},
+        {"version 20006", Path("old.td2"), ComposeFile(20006, head + items, "1.9"), CListReadError::incompatibleVersion, 35104, QStringLiteral("old.td2 was created with incompatible build 1.9")},
+        {"version 30004", Path("new.td2"), ComposeFile(30004, head + items, "4.0 \x80"), CListReadError::incompatibleVersion, 35104, QStringLiteral("new.td2 was created with incompatible build 4.0 \u20AC")},
+        {"version 30004 without a file name", QString(), ComposeFile(30004, QByteArray(), "4.0"), CListReadError::incompatibleVersion, 35104, QStringLiteral("File was created with incompatible build 4.0")},
+        {"header too short", Path("a.td2"), shortHeader, CListReadError::damagedHeader, 61697, loadError},
+        {"schema 2", Path("a.td2"), ComposeFile(30003, head + schema2), CListReadError::damagedContents, 61697, loadError},
+        {"items end early", Path("a.td2"), ComposeFile(30003, head + items.left(items.size() - 10)), CListReadError::damagedContents, 61697, loadError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv::UI().messages.clear();
+        ASSERT_FALSE(c.file.isEmpty() && QByteArrayView(c.name) != "empty file");
+        CListFileData data;
+        CListReadError error;
+        EXPECT_FALSE(ReadListFile(c.path, c.file, data, error));
+        EXPECT_EQ(error.kind, c.kind);
+        EXPECT_EQ(error.messageId, c.messageId);
+        EXPECT_EQ(error.message, c.message);
+        EXPECT_FALSE(error.reason.isEmpty());
+        EXPECT_TRUE(data.contents.items.empty());
+        EXPECT_TRUE(TestEnv::UI().messages.empty()) << "the reader shows nothing";
+    }
+
+    CListFileData data;
+    CListReadError error;
+    ASSERT_TRUE(ReadListFile(Path("a.td2"), ComposeFile(20026, DefaultFontRecord() + items), data, error));
+    EXPECT_EQ(error.kind, CListReadError::none);
+    EXPECT_EQ(data.header.m_wDocVersion, 20026);
+    EXPECT_FALSE(data.contents.hasFilter) << "a file before 20027 has no filter record";
+    ASSERT_EQ(data.contents.items.size(), 1u);
+    EXPECT_EQ(data.contents.items[0]->m_szDescription, QStringLiteral("x"));
+    EXPECT_FALSE(data.contentsMissing);
 }
 
 TEST_F(ListFileTest, MissingContentsOpensAsAnEmptyList) {
