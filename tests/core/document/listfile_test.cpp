@@ -209,6 +209,52 @@ TEST_F(ListFileTest, OldVersionWithoutFilterIsUpgradedAtTheNextSave) {
     EXPECT_EQ(streams.contents.mid(50, 31), filterBytes.Data()) << "a filter record follows the font";
 }
 
+// Files store the user filter from version 20027 on, the first version that has it included.
+TEST_F(ListFileTest, TheFilterRecordIsReadFromVersion20027On) {
+    CViewFilter stored;
+    stored.Reset();
+    stored.m_fContentFilter = 1;
+    stored.m_fByKeywords = 1;
+    stored.m_Keywords = QStringList{QStringLiteral("Home"), QStringLiteral("Work")};
+    stored.m_fByString = 1;
+    stored.m_szString = QStringLiteral("mum");
+    stored.m_fDefaultRange = 0;
+    stored.m_FromDate = Noon(2026, 12, 1);
+    stored.m_ToDate = Noon(2026, 12, 31);
+    CArchiveWriter storedBytes;
+    stored.Serialize(storedBytes);
+    CViewFilter reset;
+    reset.Reset();
+    CArchiveWriter resetBytes;
+    reset.Serialize(resetBytes);
+
+    auto item = Item(ITEM_TODO, Noon(2026, 12, 19), "after the filter");
+    const QByteArray items = QByteArray("\x01\x00\xFF\xFF\x01\x00\x09\x00"
+                                        "CToDoItem",
+                                        17) +
+                             StoredItem(*item) + QByteArray(4, '\0');
+    const struct {
+        uint16_t version;
+        bool hasFilter;
+    } cases[] = {{20026, false}, {20027, true}, {20028, true}, {30003, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const QByteArray contents =
+            DefaultFontRecord() + (c.hasFilter ? storedBytes.Data() : QByteArray()) + items;
+        const QString path = Write("versions.td2", ComposeFile(c.version, contents));
+        CToDoDoc doc;
+        ASSERT_TRUE(doc.Open(path));
+        CArchiveWriter got;
+        doc.UserFilter().Serialize(got);
+        EXPECT_EQ(got.Data(), c.hasFilter ? storedBytes.Data() : resetBytes.Data());
+        bool found = false;
+        for (int i = 0; i < doc.GetCount(); ++i)
+            found |= doc.GetItem(i)->m_szDescription == QStringLiteral("after the filter");
+        EXPECT_TRUE(found) << "the item after the filter record";
+        doc.OnCloseDocument();
+    }
+}
+
 TEST_F(ListFileTest, IncompatibleVersionsAreRefusedNamingFileAndStoredVersion) {
     for (uint16_t version : {uint16_t(20006), uint16_t(30004)}) {
         TestEnv::UI().messages.clear();
