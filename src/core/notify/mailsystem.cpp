@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QSysInfo>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 constexpr unsigned kOkStyle = MB_OK | MB_ICONEXCLAMATION;
@@ -60,6 +63,8 @@ CMailSystem::Result CMailSystem::Send(const QString& recipient, const QByteArray
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    // A group of its own, so that stopping it also stops what it started.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(program, {QStringLiteral("-i"), QStringLiteral("--"), recipient});
     if (!process.waitForStarted())
         return Result::CannotRun;
@@ -68,6 +73,7 @@ CMailSystem::Result CMailSystem::Send(const QString& recipient, const QByteArray
     const bool ended = TheApp().UserInterface().WaitForProcess(process, timeoutMs) ||
                        process.state() == QProcess::NotRunning;
     if (!ended) {
+        ::kill(-pid_t(process.processId()), SIGKILL);
         process.kill();
         process.waitForFinished();
         return Result::Failed;

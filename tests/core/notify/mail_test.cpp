@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 std::string S(const QString& s) {
@@ -248,11 +250,22 @@ TEST_F(MailTest, EachFailureHasItsMessage) {
     }
 }
 
-TEST_F(MailTest, ATransportThatNeverEndsIsStopped) {
-    // Endless output and no end: the output is thrown away and the call ends at its time limit.
-    FakeSendmail("yes; sleep 60");
+TEST_F(MailTest, ATransportThatNeverEndsIsStoppedWithWhatItStarted) {
+    // Endless output and no end: the output is thrown away and the call ends at its time limit;
+    // the programs it started end with it.
+    FakeSendmail("sleep 60 &\necho $! > \"$(dirname \"$0\")/child\"\nyes");
     EXPECT_EQ(TestEnv::App().MailSystem().Send(QStringLiteral("me@example.org"), "x\n", 500),
               CMailSystem::Result::Failed);
+    const QByteArray child = ReadAll(m_dir + QStringLiteral("/child")).trimmed();
+    ASSERT_FALSE(child.isEmpty());
+    const auto running = [&] {
+        const QByteArray stat = ReadAll(QStringLiteral("/proc/") + QString::fromLatin1(child) +
+                                        QStringLiteral("/stat"));
+        return !stat.isEmpty() && !stat.contains(") Z ");
+    };
+    for (int i = 0; i < 50 && running(); ++i)
+        ::usleep(20000);
+    EXPECT_FALSE(running()) << "the transport's child " << child.toStdString() << " lives on";
 }
 
 TEST_F(MailTest, ARefusedRecipientRunsNothing) {
