@@ -75,9 +75,7 @@ bool NormaliseText(const QByteArray& in, QByteArray& out, QString& error) {
         error = QStringLiteral("the file holds zero bytes: it is not UTF-8 text");
         return false;
     }
-    QStringDecoder check(QStringDecoder::Utf8);
-    (void)QString(check(out));
-    if (check.hasError()) {
+    if (!QByteArrayView(out).isValidUtf8()) {
         error = QStringLiteral("the file is not UTF-8 text");
         return false;
     }
@@ -256,17 +254,30 @@ bool MomentOf(const CWhen& w, CTimeStamp& out) {
 
 // ---- One component ----
 
-QByteArray XValue(icalcomponent* c, const char* name) {
-    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
-         p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
-        const char* n = icalproperty_get_x_name(p);
-        if (n && qstricmp(n, name) == 0) {
-            const char* v = icalproperty_get_x(p);
-            return QByteArray(v ? v : "");
+// Our own properties of the component being read, found in one walk over its properties.
+class CXValues {
+public:
+    void Read(icalcomponent* c) {
+        m_values.clear();
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
+             p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
+            const char* n = icalproperty_get_x_name(p);
+            if (n && qstrnicmp(n, "X-KALVORY-", 10) == 0) {
+                const char* v = icalproperty_get_x(p);
+                m_values.emplace_back(QByteArray(n).toUpper(), QByteArray(v ? v : ""));
+            }
         }
     }
-    return QByteArray();
-}
+    QByteArray Value(const char* name) const {
+        for (const auto& [n, v] : m_values)
+            if (n == name)
+                return v;
+        return QByteArray();
+    }
+
+private:
+    std::vector<std::pair<QByteArray, QByteArray>> m_values;
+};
 
 // Numbers separated by ';'; false unless exactly `n` of them.
 bool ReadNumbers(const QByteArray& text, std::vector<int64_t>& out, size_t n) {
@@ -299,7 +310,7 @@ struct CComponent {
     QByteArray uid;
     CWhen start; // DTSTART (a VTODO's DUE when it has no DTSTART)
     CWhen recurrenceId;
-    std::optional<icalrecurrencetype> rule;
+    std::unique_ptr<icalrecurrencetype> rule; // on the heap: the record is some kilobytes
     std::vector<CWhen> exdates;
     bool ownRule = false; // X-KALVORY-RULE was read
     int64_t alarmOffset = 0;
@@ -340,15 +351,23 @@ private:
 
     CICalendarRead& m_out;
     CZones m_zones;
+    CXValues m_x; // of the component being read
     int64_t m_stepsLeft = kIterationBudget;
     std::unordered_set<int32_t> m_keys;
+    std::unordered_map<int32_t, int32_t> m_nextFree; // moment asked -> the key it last got
 };
 
 CTimeStamp CReader::NewKey(CTimeStamp t) {
-    while (m_keys.count(t.GetTime()))
-        t += CTimeInterval(1);
-    m_keys.insert(t.GetTime());
-    return t;
+    // Many events start at the same moment: the search goes on where the last one for that
+    // moment ended.
+    const int32_t wanted = t.GetTime();
+    const auto hint = m_nextFree.find(wanted);
+    int32_t key = hint != m_nextFree.end() ? hint->second : wanted;
+    while (m_keys.count(key) && key < INT32_MAX)
+        ++key;
+    m_keys.insert(key);
+    m_nextFree[wanted] = key;
+    return CTimeStamp(key);
 }
 
 void CReader::CountDropped(icalcomponent* c, const std::set<QByteArray>& handled) {
@@ -404,6 +423,7 @@ void CReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMomen
 }
 
 bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
+    m_x.Read(c);
     auto item = std::make_unique<CToDoItem>();
     CToDoItem& it = *item;
     it.ClearStatus();
@@ -419,7 +439,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         if (!k.isEmpty())
             it.m_Keywords.append(k);
     }
-    if (const QByteArray raw = XValue(c, kKeywords); !raw.isEmpty()) {
+    if (const QByteArray raw = m_x.Value(kKeywords); !raw.isEmpty()) {
         QStringList exact = QString::fromUtf8(raw).split(u',');
         for (QString& k : exact)
             k.replace(QStringLiteral("%2C"), QStringLiteral(","))
@@ -431,7 +451,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
                              .arg(todo ? QStringLiteral("VTODO") : QStringLiteral("VEVENT"),
                                   it.m_szDescription.left(60));
     std::vector<int64_t> n;
-    const QByteArray rawPriority = XValue(c, kPriority);
+    const QByteArray rawPriority = m_x.Value(kPriority);
     if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_PRIORITY_PROPERTY)) {
         const int ip = icalproperty_get_priority(p);
         it.m_wPriority = ItemPriority(ip);
@@ -441,7 +461,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     }
 
     // The kind.
-    const bool hasKind = ReadNumbers(XValue(c, kKind), n, 1);
+    const bool hasKind = ReadNumbers(m_x.Value(kKind), n, 1);
     const int64_t kind = hasKind ? n[0] : -1;
     icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
     icalproperty* due = icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY);
@@ -449,7 +469,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
                        m_zones);
     const CWhen dueWhen =
         WhenOf(due, due ? icalproperty_get_due(due) : icaltime_null_time(), m_zones);
-    const QByteArray command = XValue(c, kCommand);
+    const QByteArray command = m_x.Value(kCommand);
     if (todo)
         it.m_wType = ITEM_TODO;
     else if (kind == ITEM_APPLICATION && !command.isEmpty() && out.start.present &&
@@ -488,7 +508,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         if (todo)
             it.SetUndated(1);
     }
-    if (ReadNumbers(XValue(c, kDue), n, 2)) {
+    if (ReadNumbers(m_x.Value(kDue), n, 2)) {
         CToDoItem exact(it);
         exact.m_DueDate = CTimeStamp(Clamp32(n[0]));
         exact.m_DueTime = CTimeInterval(Clamp32(n[1]));
@@ -523,7 +543,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     }
 
     // Status and done date.
-    if (ReadNumbers(XValue(c, kStatus), n, 1))
+    if (ReadNumbers(m_x.Value(kStatus), n, 1))
         it.m_Status = static_cast<int16_t>(n[0] & STATUS_KEPT_ON_LOAD);
     if (todo) {
         it.SetUndated(!dated);
@@ -537,12 +557,12 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
             it.m_DoneDate = DateAtNoon(doneAt);
         else if (completed)
             it.m_DoneDate = it.m_DueDate;
-        if (ReadNumbers(XValue(c, kDone), n, 1) &&
+        if (ReadNumbers(m_x.Value(kDone), n, 1) &&
             (!cp || SameDay(CTimeStamp(Clamp32(n[0])), it.m_DoneDate)))
             it.m_DoneDate = CTimeStamp(Clamp32(n[0]));
-        if (!completed && !cp && !ReadNumbers(XValue(c, kDone), n, 1))
+        if (!completed && !cp && !ReadNumbers(m_x.Value(kDone), n, 1))
             it.m_DoneDate = CTimeStamp(0);
-    } else if (ReadNumbers(XValue(c, kDone), n, 1)) {
+    } else if (ReadNumbers(m_x.Value(kDone), n, 1)) {
         it.m_DoneDate = CTimeStamp(Clamp32(n[0]));
     }
     if (!todo) {
@@ -560,7 +580,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     if (it.m_wType == ITEM_REMINDER)
         endMoment = startMoment + CTimeInterval(86400);
     ReadAlarm(c, it, startMoment, endMoment, out);
-    if (ReadNumbers(XValue(c, kRemind), n, 3)) {
+    if (ReadNumbers(m_x.Value(kRemind), n, 3)) {
         CToDoItem exact(it);
         exact.m_fRemind = static_cast<int16_t>(n[0]);
         exact.m_RemindDate = CTimeStamp(Clamp32(n[1]));
@@ -579,28 +599,28 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     }
 
     // What only this program reads.
-    if (ReadNumbers(XValue(c, kCreated), n, 1))
+    if (ReadNumbers(m_x.Value(kCreated), n, 1))
         it.m_CreationDateTime = CTimeStamp(Clamp32(n[0]));
     else
         it.m_CreationDateTime = CTimeStamp(0);
-    if (ReadNumbers(XValue(c, kChainId), n, 1))
+    if (ReadNumbers(m_x.Value(kChainId), n, 1))
         it.m_wChainID = static_cast<uint16_t>(n[0]);
-    if (ReadNumbers(XValue(c, kRule), n, 4)) {
+    if (ReadNumbers(m_x.Value(kRule), n, 4)) {
         it.m_fRecurring = static_cast<int16_t>(n[0]);
         it.m_RecurringLayout = static_cast<uint16_t>(n[1]);
         it.m_StartRecurringDate = CTimeStamp(Clamp32(n[2]));
         it.m_EndRecurringDate = CTimeStamp(Clamp32(n[3]));
         out.ownRule = true;
     }
-    if (ReadNumbers(XValue(c, kRemindByPage), n, 1))
+    if (ReadNumbers(m_x.Value(kRemindByPage), n, 1))
         it.m_fRemindByPage = static_cast<int16_t>(n[0]);
-    it.m_szPagerID = QString::fromUtf8(XValue(c, kPagerId));
-    it.m_szPagerAccess = QString::fromUtf8(XValue(c, kPagerAccess));
-    it.m_szEmailTo = QString::fromUtf8(XValue(c, kEmailTo));
+    it.m_szPagerID = QString::fromUtf8(m_x.Value(kPagerId));
+    it.m_szPagerAccess = QString::fromUtf8(m_x.Value(kPagerAccess));
+    it.m_szEmailTo = QString::fromUtf8(m_x.Value(kEmailTo));
 
     // The series.
     if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)) {
-        out.rule = icalproperty_get_rrule(r);
+        out.rule = std::make_unique<icalrecurrencetype>(icalproperty_get_rrule(r));
         if (icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY))
             ++m_out.dropped[QStringLiteral("RRULE")];
     }
