@@ -31,11 +31,13 @@ void CPageStatusDlg::setupControls() {
                    int(CPageStatus::IDC_STATUS)}) {
         auto* field = new QLineEdit(this);
         field->setReadOnly(true);
+        field->setFocusPolicy(Qt::ClickFocus); // shown forward, the window selects no text
         SetControlId(field, id);
         m_fields[id] = field;
     }
     m_message = new QPlainTextEdit(this);
     m_message->setReadOnly(true);
+    m_message->setFocusPolicy(Qt::ClickFocus);
     m_message->setFixedHeight(m_message->fontMetrics().lineSpacing() * 4);
     SetControlId(m_message, CPageStatus::IDC_MESSAGE);
     m_cancel = new QPushButton(tr("Cancel Page"), this);
