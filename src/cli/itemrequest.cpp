@@ -2,6 +2,7 @@
 
 #include "app/userinterface.h"
 #include "model/intlsettings.h"
+#include "model/itemeditrules.h"
 #include "model/recurrence.h"
 #include "model/todoitem.h"
 #include "resources/stringtable.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr unsigned IDS_PAST_DATE = 62222;
-constexpr CTimeInterval kNoon(0, 12, 0, 0);
 
 const QStringList kDayNames = {QStringLiteral("sunday"),   QStringLiteral("monday"),
                                QStringLiteral("tuesday"),  QStringLiteral("wednesday"),
@@ -191,74 +191,42 @@ std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp firs
 }
 
 bool FillNewItem(const CItemRequest& r, CToDoItem& item, bool& dateChanged, CUserInterface& ui) {
-    const CTimeStamp previousDue = item.m_DueDate;
-    const CTimeInterval previousTime = item.m_DueTime;
-    const bool timed = r.kind == ITEM_APPOINTMENT || r.kind == ITEM_APPLICATION;
+    using namespace ItemEdit;
     const CTimeStamp today = Today();
-
-    // Item page. A ToDo Item without a date has no set date; a recurring item starts on its date.
-    item.m_wType = r.kind;
-    CTimeStamp date =
+    // The working copy as the pages leave it: the kind and the date field (a ToDo Item without a
+    // date has no set date; a recurring item starts on its date), the rule of the Recurring page.
+    CToDoItem copy(item);
+    copy.m_wType = r.kind;
+    copy.m_DueDate =
         r.date ? *r.date : (r.kind == ITEM_TODO && !r.recurring ? CTimeStamp(0) : today);
-    const CTimeInterval start = timed ? r.time.value_or(item.m_DueTime) : kNoon;
-    bool undated = date == CTimeStamp(0);
-
-    // The past-date question, before anything is written.
-    const bool past = !undated && LocalDayKey(date) < LocalDayKey(today);
-    const bool pastTime =
-        timed && LocalDayKey(date) == LocalDayKey(today) && start < NowTimeOfDay();
-    if (past || pastTime) {
-        if (ui.ShowMessage(LoadString(IDS_PAST_DATE), MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return false;
-    }
-
-    if (timed && !SameTimeOfDay(start, previousTime, false))
-        item.ClearStatus();
-    if (r.kind == ITEM_APPOINTMENT)
-        item.m_Duration = r.duration.value_or(item.m_Duration);
-    else if (r.kind == ITEM_APPLICATION)
-        item.m_Duration = CTimeInterval(0, 0, 1, 0);
-    if (undated)
-        date = today;
-    if (!SameDay(date, previousDue)) {
-        item.ClearStatus();
-        dateChanged = true;
-    }
-    item.SetUndated(undated ? 1 : 0);
-    if (r.kind == ITEM_TODO && LocalDayKey(date) < LocalDayKey(today)) {
-        item.SetOverdue();
-        item.m_wOverdueDays =
-            static_cast<uint16_t>(((today + CTimeInterval(0, 12, 0, 0)) - date).GetDays());
-    }
-    item.m_DueDate = date;
-    item.m_DueTime = start;
-    item.m_szDescription = r.description;
-    if (r.priority)
-        item.m_wPriority = *r.priority;
-
-    // Details page.
-    if (r.notes)
-        item.m_szDetails = *r.notes;
-    if (!r.keywords.isEmpty()) {
-        item.m_Keywords.clear();
-        for (const QString& k : r.keywords)
-            if (!k.isEmpty())
-                item.m_Keywords.append(k);
-    }
-
-    // Remind page: without --remind it is never shown, and the kind's defaults stay in force.
-    if (r.remindOff || r.remindLead) {
-        item.m_fRemindByPage = 0;
-        item.SetReminder(r.remindOff ? 0 : 1, r.remindLead.value_or(0));
-    }
-
-    // Recurring page.
+    copy.SetUndated(copy.m_DueDate == CTimeStamp(0) ? 1 : 0);
     if (r.recurring) {
-        CTimeStamp first = date < today && !SameDay(date, today) ? today : date;
-        item.m_fRecurring = 1;
-        item.m_RecurringLayout = r.layout;
-        item.m_StartRecurringDate = first;
-        item.m_EndRecurringDate = r.until;
+        CTimeStamp start = copy.m_DueDate, end = r.until;
+        ApplyRecurrence(copy, r.layout, start, end, today);
     }
+    ItemFields fields;
+    fields.kind = r.kind;
+    fields.start = r.time.value_or(item.m_DueTime);
+    fields.duration = r.duration.value_or(item.m_Duration);
+    fields.description = r.description;
+    fields.priority = r.priority.value_or(item.m_wPriority);
+
+    // OK: the past-date question before anything is written, then each page that was filled.
+    if (IsInPast(copy, fields.start) &&
+        ui.ShowMessage(LoadString(IDS_PAST_DATE), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    dateChanged = ApplyItemPage(item, copy, fields);
+    if (r.notes || !r.keywords.isEmpty())
+        ApplyDetailsPage(item, r.notes.value_or(item.m_szDetails),
+                         r.keywords.isEmpty() ? item.m_Keywords : r.keywords);
+    // Without --remind the Remind page is never shown, and the kind's defaults stay in force.
+    if (r.remindOff || r.remindLead) {
+        RemindFields remind;
+        remind.remind = !r.remindOff;
+        remind.lead = r.remindLead.value_or(0);
+        ApplyRemindPage(item, remind);
+    }
+    if (r.recurring)
+        ApplyRecurringPage(item, copy);
     return true;
 }

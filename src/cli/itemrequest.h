@@ -49,9 +49,9 @@ std::optional<CTimeInterval> ParseTimeArgument(const QString& text, QString& err
 // Names are case-blind and may be written out (monday, january). Answers the rule word.
 std::optional<uint16_t> ParseRecurrenceRule(const QString& text, CTimeStamp first, QString& error);
 
-// The item editor's OK for a new item of the request: the item page (kind, date, time,
-// duration, description, priority, the undated and overdue marks), the details (notes,
-// keywords), the reminder and the recurrence, in that order, after the past-date question
-// (asked through `ui`; answers false when it was answered No).
+// The item editor's OK for a new item of the request, through the editor's own rules: the Item
+// page (kind, date, time, duration, description, priority, the undated and overdue marks), the
+// Details (notes, keywords), the Remind and the Recurring page, in that order, after the
+// past-date question (asked through `ui`; answers false when it was answered No).
 bool FillNewItem(const CItemRequest& request, CToDoItem& item, bool& dateChanged,
                  CUserInterface& ui);

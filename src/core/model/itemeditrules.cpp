@@ -148,6 +148,14 @@ QStringList CheckedKeywords(const QStringList& offered, const QStringList& itemK
     return checked;
 }
 
+void ApplyDetailsPage(CToDoItem& item, const QString& notes, const QStringList& keywords) {
+    item.m_szDetails = notes;
+    item.m_Keywords.clear();
+    for (const QString& keyword : keywords)
+        if (!keyword.isEmpty())
+            item.m_Keywords.append(keyword);
+}
+
 unsigned ClampLead(const QString& text) {
     bool ok = false;
     const long long value = text.trimmed().toLongLong(&ok, 10);
@@ -246,16 +254,21 @@ void ApplyRecurringToCopy(CToDoItem& copy, CTimeStamp editedDue, const Recurring
         return;
     }
     start = intl.ParseDate(fields.startText);
+    end = intl.ParseDate(fields.endText); // unreadable: 0, before any start
+    ApplyRecurrence(copy, fields.rule.Encode(), start, end, today);
+}
+
+void ApplyRecurrence(CToDoItem& copy, uint16_t layout, CTimeStamp& start, CTimeStamp& end,
+                     CTimeStamp today) {
     CTimeStamp unused = today;
     AdjustRecurrenceRange(today, start, unused);
-    end = intl.ParseDate(fields.endText);
-    // An end before the start (or unreadable) becomes a year after the start.
+    // An end before the start becomes a year after the start.
     CTimeStamp sameStart = start;
     AdjustRecurrenceRange(start, sameStart, end);
     copy.m_StartRecurringDate = start;
     copy.m_EndRecurringDate = end;
     copy.m_fRecurring = 1;
-    copy.m_RecurringLayout = fields.rule.Encode();
+    copy.m_RecurringLayout = layout;
 }
 
 void ApplyRecurringPage(CToDoItem& item, const CToDoItem& copy) {

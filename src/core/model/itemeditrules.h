@@ -78,6 +78,10 @@ bool IsInPast(const CToDoItem& copy, CTimeInterval enteredStart);
 // keywords check: for each keyword the first entry that begins with it, ignoring case.
 QStringList CheckedKeywords(const QStringList& offered, const QStringList& itemKeywords);
 
+// The Details page's OK step: the notes, and the checked keywords (empty ones left out) in
+// place of the item's.
+void ApplyDetailsPage(CToDoItem& item, const QString& notes, const QStringList& keywords);
+
 // ---- Remind page ----
 
 // The lead field after it loses the focus: 0..365, unreadable text 0.
@@ -133,6 +137,12 @@ RecurringDefaults RecurringOpening(const CToDoItem& copy);
 void ApplyRecurringToCopy(CToDoItem& copy, CTimeStamp editedDue, const RecurringFields& fields,
                           const CIntlSettings& intl, CTimeStamp today, CTimeStamp& start,
                           CTimeStamp& end);
+
+// The recurrence of the rule word `layout` into `copy`, from `start` to `end`: a start before
+// `today` becomes today, an end before the start a year after it; `start` and `end` answer the
+// range written.
+void ApplyRecurrence(CToDoItem& copy, uint16_t layout, CTimeStamp& start, CTimeStamp& end,
+                     CTimeStamp today);
 
 // The Recurring page's OK step: the copy's recurrence into the item.
 void ApplyRecurringPage(CToDoItem& item, const CToDoItem& copy);

@@ -63,12 +63,11 @@ void CDetailsPage::OnInitPage() {
 }
 
 void CDetailsPage::OnOK() {
-    CToDoItem& item = m_sheet.Item();
-    item.m_szDetails = m_notes->toPlainText();
-    item.m_Keywords.clear();
+    QStringList checked;
     for (int row = 0; row < m_keywords->count(); ++row) {
         const QListWidgetItem* entry = m_keywords->item(row);
-        if (entry->checkState() == Qt::Checked && !entry->text().isEmpty())
-            item.m_Keywords.append(entry->text());
+        if (entry->checkState() == Qt::Checked)
+            checked.append(entry->text());
     }
+    ApplyDetailsPage(m_sheet.Item(), m_notes->toPlainText(), checked);
 }

@@ -145,6 +145,28 @@ TEST_F(ItemEditRulesTest, PastDateQuestionKeywordsAndLead) {
     EXPECT_EQ(StepWrapped(1, MaxWeeks, false), 52u);
 }
 
+TEST_F(ItemEditRulesTest, DetailsPageReplacesNotesAndKeywords) {
+    CToDoItem item;
+    item.m_szDetails = QStringLiteral("old notes");
+    item.m_Keywords = {QStringLiteral("Old")};
+    ApplyDetailsPage(item, QStringLiteral("new notes"),
+                     {QStringLiteral("Home"), QString(), QStringLiteral("Work")});
+    EXPECT_EQ(item.m_szDetails, QStringLiteral("new notes"));
+    EXPECT_EQ(item.m_Keywords, (QStringList{QStringLiteral("Home"), QStringLiteral("Work")}));
+}
+
+TEST_F(ItemEditRulesTest, ARecurrenceRangeFromTodayOnIsKept) {
+    CToDoItem copy;
+    CTimeStamp start = Noon(2027, 1, 10), end = Noon(2027, 3, 1);
+    ApplyRecurrence(copy, 0x4244, start, end, Today());
+    EXPECT_EQ(copy.m_fRecurring, 1);
+    EXPECT_EQ(copy.m_RecurringLayout, 0x4244);
+    EXPECT_EQ(copy.m_StartRecurringDate, Noon(2027, 1, 10));
+    EXPECT_EQ(copy.m_EndRecurringDate, Noon(2027, 3, 1));
+    EXPECT_EQ(start, copy.m_StartRecurringDate);
+    EXPECT_EQ(end, copy.m_EndRecurringDate);
+}
+
 TEST_F(ItemEditRulesTest, RecurringPageWritesWordAndRange) {
     CToDoItem copy;
     copy.m_DueDate = Noon(2026, 12, 18);
