@@ -9,9 +9,16 @@ int RunCommandLine(const QStringList& args) {
         int (*run)(const QStringList&);
     };
     static const Command commands[] = {
-        {"show", RunShow},     {"write", RunWrite},   {"dump", RunDump},
-        {"agenda", RunAgenda}, {"export", RunExport}, {"import-tdo", RunImportTdo},
-        {"import-ics", RunImportIcs}, {"add", RunAdd}, {"page", RunPage},
+        {"show", RunShow},
+        {"write", RunWrite},
+        {"dump", RunDump},
+        {"agenda", RunAgenda},
+        {"export", RunExport},
+        {"import-tdo", RunImportTdo},
+        {"import-ics", RunImportIcs},
+        {"add", RunAdd},
+        {"page", RunPage},
+        {"print", RunPrint},
     };
     if (args.isEmpty()) {
         std::fputs("kalvory-cli: a command is required (see kalvory-cli --help)\n", stderr);

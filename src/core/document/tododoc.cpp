@@ -337,17 +337,23 @@ void CToDoDoc::OnFilteredList() {
         m_pView->PostExpandAll();
 }
 
+QString CToDoDoc::TitleFor(const QString& path, bool filtered, bool readOnly) {
+    QString title = QFileInfo(path).completeBaseName();
+    if (title.isEmpty())
+        return title;
+    if (filtered)
+        title += QStringLiteral(" [*]");
+    if (readOnly)
+        title += QStringLiteral(" (Read Only)");
+    return title;
+}
+
 void CToDoDoc::UpdateTitle() {
     if (m_strPathName.isEmpty())
         return;
-    QString title = QFileInfo(m_strPathName).completeBaseName();
-    if (title.isEmpty())
-        return;
-    if (m_fFiltered)
-        title += QStringLiteral(" [*]");
-    if (m_fReadOnly)
-        title += QStringLiteral(" (Read Only)");
-    m_strTitle = title;
+    const QString title = TitleFor(m_strPathName, m_fFiltered, m_fReadOnly);
+    if (!title.isEmpty())
+        m_strTitle = title;
 }
 
 void CToDoDoc::SetWindowPlacement(const QRect& normal, bool maximized, bool minimized) {

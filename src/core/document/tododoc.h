@@ -100,6 +100,13 @@ public:
     };
     const ViewList& GetViewList() const { return m_ViewList; }
 
+    // The print list: the entries that Print and Print Preview print, built with the active
+    // filter as the view list is; answers their number. It lives until ClearPrintList, at the
+    // end of the job, which also destroys its placeholders.
+    int BuildPrintList() { return ApplyFilter(m_PrintList); }
+    const ViewList& GetPrintList() const { return m_PrintList; }
+    void ClearPrintList() { m_PrintList.Clear(); }
+
     // ---- The list file ----
 
     // A new list, saved under a name at once (Save As asks for it); false when the person
@@ -159,6 +166,8 @@ public:
     // The title from the path's file name without extension, with " [*]" while filtered and
     // " (Read Only)" for a read-only list; an empty name leaves the title as it is.
     void UpdateTitle();
+    // That title for a list at `path`; empty when the path names no file.
+    static QString TitleFor(const QString& path, bool filtered, bool readOnly);
     bool IsReadOnly() const { return m_fReadOnly; }
     bool IsModified() const { return m_fModified; }
     void SetModifiedFlag(bool modified = true) { m_fModified = modified; }
@@ -200,6 +209,7 @@ private:
     CViewFilter m_UserFilter;
     bool m_fFiltered = false;
     ViewList m_ViewList;
+    ViewList m_PrintList;
 
     CListView* m_pView = nullptr;
     bool m_fModified = false;

@@ -113,6 +113,7 @@ const Entry kStrings[] = {
     {62213, "This was a recurring item. Delete all pending occurances?"},
     {62214, "Permanently delete the item:\n%1?"},
     {62215, "Year must be between 1970 and 2037"},
+    {62216, "No items for selected date to print."},
     {62217, "Kalvory will only display %1 Reminders at once. Please close some to free up resources."},
     {62219, "Auto-Purge in process. Please wait..."},
     {62220, "%1 is marked read-only, or is in use by another process or user. Changes will not be saved."},

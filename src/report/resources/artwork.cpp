@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -150,6 +151,12 @@ void CheckMark(QPainter& p, qreal x0 = 0) {
     p.drawLine(QPointF(x0 + 7, 11), QPointF(x0 + 13.5, 2.5));
 }
 
+void Box(QPainter& p) {
+    p.setPen(Pen(kOutline));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 2, 12, 10.5));
+}
+
 void Exclamation(QPainter& p) {
     p.setPen(Pen(kAlertRed, 2.6));
     p.drawLine(QPointF(8.5, 1.8), QPointF(8.5, 8.2));
@@ -283,6 +290,36 @@ void Sparkle(QPainter& p) {
     Star(p, QPointF(12.8, 3.2), 3.2);
 }
 
+// State mark `index` (1..7) in cell units; 0 and others draw nothing.
+void StateMarkDrawing(QPainter& p, int index) {
+    switch (index) {
+    case 1:
+        CheckMark(p);
+        break;
+    case 2:
+        Exclamation(p);
+        break;
+    case 3:
+        Star(p, QPointF(8.5, 7.2), 6.2);
+        break;
+    case 4:
+        Arrow(p, 5, true, kAlertRed);
+        Arrow(p, 12, true, kAlertRed);
+        break;
+    case 5:
+        Arrow(p, 8.5, true, kAlertRed);
+        break;
+    case 6:
+        Arrow(p, 8.5, true, kStarYellow);
+        break;
+    case 7:
+        Arrow(p, 8.5, false, kArrowGrey);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 namespace Artwork {
@@ -333,33 +370,46 @@ QImage StateMark(int index, int scale) {
         return QImage();
     QImage img = Blank(kCellWidth, kCellHeight, scale);
     CellPainter p(img, scale);
+    StateMarkDrawing(p, index);
+    return img;
+}
+
+bool DrawPrintPicture(QPainter& p, int index, const QRectF& target) {
+    if (index < 0 || index >= kPrintPictureCount)
+        return false;
+    // The cells are drawn in the tree's 17 x 14 units, scaled to fit the target.
+    const qreal unit = std::min(target.width() / kCellWidth, target.height() / kCellHeight);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(target.center().x() - unit * kCellWidth / 2,
+                target.center().y() - unit * kCellHeight / 2);
+    p.scale(unit, unit);
     switch (index) {
+    case 0:
+        NotePad(p);
+        break;
     case 1:
-        CheckMark(p);
+        DeskSet(p);
         break;
     case 2:
-        Exclamation(p);
+        ProgramWindow(p);
         break;
     case 3:
-        Star(p, QPointF(8.5, 7.2), 6.2);
+        CalendarPage(p);
         break;
     case 4:
-        Arrow(p, 5, true, kAlertRed);
-        Arrow(p, 12, true, kAlertRed);
+        Box(p);
+        CheckMark(p);
         break;
     case 5:
-        Arrow(p, 8.5, true, kAlertRed);
+        Box(p);
         break;
-    case 6:
-        Arrow(p, 8.5, true, kStarYellow);
-        break;
-    case 7:
-        Arrow(p, 8.5, false, kArrowGrey);
-        break;
-    default:
+    default: // 6..11: the tree's state marks 2..7
+        StateMarkDrawing(p, index - 4);
         break;
     }
-    return img;
+    p.restore();
+    return true;
 }
 
 QImage ToolbarImage(int commandId, int scale) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
+
+class QPainter;
 
 // Kalvory's own pictures, drawn with QPainter so that they need no image files and stay sharp
 // at any device-pixel ratio. Needs a QGuiApplication only for nothing: every drawing is paths
@@ -18,6 +21,17 @@ constexpr int kStateMarkCount = 8;
 // same cell at a multiple of its size.
 QImage TreePicture(int index, int scale = 1);
 QImage StateMark(int index, int scale = 1);
+
+// The printed report's picture strip: 12 cells of 68 by 58 pixels at 300 pixels per inch.
+// 0..3 the kinds (note pad, desk set, program window, calendar page), 4 box with a check mark,
+// 5 empty box, 6 exclamation mark, 7 star, 8 two red upward arrows, 9 red upward arrow,
+// 10 yellow upward arrow, 11 grey downward arrow.
+constexpr int kPrintCellWidth = 68;
+constexpr int kPrintCellHeight = 58;
+constexpr int kPrintPictureCount = 12;
+// Draws print cell `index` into `target` (any size; the drawing keeps its proportions and is
+// centred). Answers false, drawing nothing, for an index outside the strip.
+bool DrawPrintPicture(QPainter& p, int index, const QRectF& target);
 
 // A toolbar button of 16 by 15 pixels for one command id; an empty image for an unknown one.
 QImage ToolbarImage(int commandId, int scale = 1);
