@@ -18,7 +18,8 @@ endif
 DEB_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-serialport-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libgsf-1-dev libglib2.0-dev libical-dev \
 	python3 python3-olefile python3-icalendar tzdata locales xvfb xauth fonts-dejavu-core \
-	desktop-file-utils appstream dpkg-dev file lintian
+	desktop-file-utils appstream dpkg-dev file lintian \
+	fonts-liberation2 poppler-utils
 
 # Only the fuzz targets need clang and its fuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev

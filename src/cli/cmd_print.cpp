@@ -8,14 +8,12 @@
 #include "app/savefile.h"
 #include "app/todoapp.h"
 #include "print/listreport.h"
+#include "print/reportpdf.h"
 #include "resources/stringtable.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
 
 #include <optional>
 
@@ -29,10 +27,6 @@ const QCommandLineOption kDays(QStringLiteral("days"), QString(), QStringLiteral
 const QCommandLineOption kPaper(QStringLiteral("paper"), QString(), QStringLiteral("SIZE"));
 
 constexpr int kMaxDays = 3650;
-constexpr int kPdfResolution = 600;
-// The file's pages keep the edge that a printer cannot print on, so that the report sits on
-// them as it sits on printed paper (the footer a quarter inch in from the edges).
-constexpr qreal kUnprintableInch = 0.25;
 constexpr unsigned IDS_NOTHING_TO_PRINT = 62216;
 
 // The paper the printer dialog proposes: Letter where the locale measures in inches, else A4.
@@ -71,23 +65,6 @@ void MoveRange(CToDoDoc& list, CTimeStamp from, int days) {
     filter.m_FromDate = from;
     filter.m_ToDate = DateAtNoon(from + CTimeInterval(length - 1, 0, 0, 0));
     list.RefreshView();
-}
-
-// The report as a PDF document in memory; false with `error` when it could not be made.
-bool RenderPdf(CToDoDoc& list, QPageSize::PageSizeId paper, QByteArray& pdf, QString& error) {
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kPdfResolution);
-    writer.setPageLayout(QPageLayout(
-        QPageSize(paper), QPageLayout::Portrait,
-        QMarginsF(kUnprintableInch, kUnprintableInch, kUnprintableInch, kUnprintableInch),
-        QPageLayout::Inch));
-    writer.setCreator(QStringLiteral("Kalvory"));
-    writer.setTitle(list.GetTitle());
-    CListReport report(list.GetPrintList().entries, list.ActiveFilter().m_FromDate,
-                       list.GetTitle());
-    return PrintListReport(writer, report, &error);
 }
 
 } // namespace
@@ -158,13 +135,17 @@ int RunPrint(const QStringList& args) {
     // The title the list's window shows: the query list is read-only only to protect the file.
     list.SetTitle(CToDoDoc::TitleFor(list.GetPathName(), filtered, false));
 
-    if (list.BuildPrintList() == 0) {
+    list.BuildPrintList();
+    if (!ReportHasItems(list.GetPrintList().entries, list.ActiveFilter().m_FromDate)) {
+        list.ClearPrintList();
         PrintError(LoadString(IDS_NOTHING_TO_PRINT));
         return EXIT_REFUSED;
     }
     QByteArray pdf;
     QString error;
-    const bool rendered = RenderPdf(list, *paper, pdf, error);
+    const bool rendered =
+        RenderReportPdf(list.GetPrintList().entries, list.ActiveFilter().m_FromDate,
+                        list.GetTitle(), QPageSize(*paper), pdf, &error);
     list.ClearPrintList();
     if (!rendered) {
         PrintError(QStringLiteral("cannot make the report: %1").arg(error));

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -15,6 +16,13 @@ bool NeedsFonts(int argc, char** argv) {
     return argc > 1 && std::strcmp(argv[1], "print") == 0;
 }
 
+// Qt's remarks while it sets up the graphical side (such as a missing XDG_RUNTIME_DIR under
+// cron) are not the program's output; errors still reach standard error.
+void StartUpMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -22,7 +30,9 @@ int main(int argc, char** argv) {
     if (NeedsFonts(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        const QtMessageHandler previous = qInstallMessageHandler(StartUpMessages);
         app = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(previous);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -146,9 +146,12 @@ protected:
     QString Path(const QString& name) const { return m_dir.path() + u'/' + name; }
     QString LogPath() const { return Path(QStringLiteral("state/kalvory/kalvory3.log")); }
 
-    CRun Run(const QStringList& args, const QByteArray& input = QByteArray()) {
+    CRun Run(const QStringList& args, const QByteArray& input = QByteArray(),
+             const QStringList& unset = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : unset)
+            env.remove(name);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_STATE_HOME"), Path(QStringLiteral("state")));
         p.setProcessEnvironment(env);
@@ -357,7 +360,8 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
         EXPECT_EQ(r.code, 2) << S(args.join(u' '));
         EXPECT_ONE_LINE(r.err);
     }
-    for (const char* command : {"show", "write", "dump", "agenda", "export", "import-tdo", "add"}) {
+    for (const char* command :
+         {"show", "write", "dump", "agenda", "export", "import-tdo", "add", "print"}) {
         const CRun r = Run({QString::fromLatin1(command), QStringLiteral("--help")});
         EXPECT_EQ(r.code, 0) << command;
         EXPECT_TRUE(r.out.startsWith("Usage: kalvory-cli " + QByteArray(command))) << S(r.out);
@@ -1054,6 +1058,114 @@ TEST_F(CliTest, ParallelAddsLoseNoAcknowledgedItem) {
         acknowledged += ParallelAdds(shared, 8, config, state, wave);
     EXPECT_GT(acknowledged, 0);
     EXPECT_EQ(itemsIn(shared), acknowledged);
+}
+
+// ---- print ----
+
+class PrintTest : public AgendaTest {
+protected:
+    QString Pdf() const { return Path(QStringLiteral("agenda.pdf")); }
+
+    static QString Tool(const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(60000)) << S(program);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    static QString PdfText(const QString& pdf) {
+        return Tool(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    }
+    static QString PdfInfo(const QString& pdf) { return Tool(QStringLiteral("pdfinfo"), {pdf}); }
+    static QString Iso(CTimeStamp day) {
+        return QDate(day.GetYear(), day.GetMonth(), day.GetDay()).toString(Qt::ISODate);
+    }
+};
+
+TEST_F(PrintTest, WritesTheReportAsAPdfWithoutADisplayAndActsOnNothing) {
+    const QByteArray before = ReadAll(m_path);
+    const CRun r = Run({QStringLiteral("print"), m_path, QStringLiteral("-o"), Pdf()}, {},
+                       {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                        QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("XDG_RUNTIME_DIR")});
+    ASSERT_EQ(r.code, 0) << S(r.err);
+    EXPECT_EQ(S(r.err), "");
+    EXPECT_EQ(S(r.out), "");
+    const QString text = PdfText(Pdf());
+    EXPECT_TRUE(text.contains(QStringLiteral("Kalvory - agenda\n"))) << S(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Printed: ") + Day(0)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1")));
+    EXPECT_TRUE(text.contains(Day(1)));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("09:05 - 10:05\\s+Dentist"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("bring the card")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Call mum"))) << "beyond the days shown";
+    EXPECT_TRUE(PdfInfo(Pdf()).contains(QStringLiteral("(A4)"))) << "the paper of the C locale";
+    EXPECT_EQ(ReadAll(m_path), before);
+    EXPECT_FALSE(QFileInfo::exists(m_launched));
+    EXPECT_FALSE(QFileInfo::exists(CListStorage::LockPathFor(m_path)));
+}
+
+TEST_F(PrintTest, FromDaysAndPaperChooseWhatIsPrintedAndOnWhat) {
+    const CRun r = Run({QStringLiteral("print"), m_path, QStringLiteral("-o"), Pdf(),
+                        QStringLiteral("--from"), Iso(DayAt(10)), QStringLiteral("--days"),
+                        QStringLiteral("1"), QStringLiteral("--paper"), QStringLiteral("letter")});
+    ASSERT_EQ(r.code, 0) << S(r.err);
+    const QString text = PdfText(Pdf());
+    EXPECT_TRUE(text.contains(Day(10))) << S(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Call mum")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Dentist")));
+    EXPECT_TRUE(PdfInfo(Pdf()).contains(QStringLiteral("612 x 792 pts (letter)")))
+        << S(PdfInfo(Pdf()));
+}
+
+TEST_F(PrintTest, FailuresLeaveAnExistingReportWhole) {
+    WriteAll(Pdf(), "an older report");
+    WriteAll(Path(QStringLiteral("broken.td2")), "not a list");
+    const QString future = Iso(DayAt(100));
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unreadable list",
+         {QStringLiteral("print"), Path(QStringLiteral("broken.td2")), QStringLiteral("-o"), Pdf()},
+         ""},
+        {"missing list",
+         {QStringLiteral("print"), Path(QStringLiteral("none.td2")), QStringLiteral("-o"), Pdf()},
+         ""},
+        {"no items on the days",
+         {QStringLiteral("print"), m_path, QStringLiteral("-o"), Pdf(), QStringLiteral("--from"),
+          future, QStringLiteral("--days"), QStringLiteral("1")},
+         "No items for selected date to print."},
+    };
+    for (const Case& c : cases) {
+        const CRun r = Run(c.args);
+        EXPECT_EQ(r.code, 1) << c.name;
+        EXPECT_ONE_LINE(r.err);
+        EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << S(r.err);
+        EXPECT_EQ(ReadAll(Pdf()), "an older report") << c.name;
+    }
+    const QString unwritable = Path(QStringLiteral("no/such/folder/out.pdf"));
+    const CRun r = Run({QStringLiteral("print"), m_path, QStringLiteral("-o"), unwritable});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_ONE_LINE(r.err);
+    EXPECT_TRUE(r.err.contains(unwritable.toUtf8())) << S(r.err);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("agenda.pdf")})
+        << "no temporary file left behind";
+
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("print"), m_path},
+          QStringList{QStringLiteral("print"), m_path, QStringLiteral("-o"), m_path},
+          QStringList{QStringLiteral("print"), m_path, QStringLiteral("-o"), Pdf(),
+                      QStringLiteral("--paper"), QStringLiteral("A5")},
+          QStringList{QStringLiteral("print"), m_path, QStringLiteral("-o"), Pdf(),
+                      QStringLiteral("--from"), QStringLiteral("2026-02-30")}}) {
+        const CRun usage = Run(args);
+        EXPECT_EQ(usage.code, 2) << S(args.join(u' '));
+        EXPECT_ONE_LINE(usage.err);
+    }
+    EXPECT_EQ(ReadAll(Pdf()), "an older report");
 }
 
 } // namespace

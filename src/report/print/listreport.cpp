@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
@@ -73,6 +74,22 @@ QString ReportItemLine(const CToDoItem& item) {
     if (item.m_wType == ITEM_TODO && item.IsOverdue())
         return QStringLiteral("[%1] ").arg(item.m_wOverdueDays) + item.m_szDescription;
     return item.m_szDescription;
+}
+
+namespace {
+
+// The day before the filter's first day: entries of earlier days are not printed.
+int32_t LowerDay(CTimeStamp fromDate) {
+    return LocalDayKey(fromDate - CTimeInterval(1, 0, 0, 0));
+}
+
+} // namespace
+
+bool ReportHasItems(const std::vector<CToDoItem*>& entries, CTimeStamp fromDate) {
+    const int32_t lower = LowerDay(fromDate);
+    return std::any_of(entries.begin(), entries.end(), [lower](const CToDoItem* entry) {
+        return !entry->IsPseudo() && LocalDayKey(entry->GetNoonDate()) >= lower;
+    });
 }
 
 CListReport::CListReport(const std::vector<CToDoItem*>& entries, CTimeStamp fromDate, QString title)
@@ -183,6 +200,30 @@ int CListReport::DrawPictureColumns(QPainter& painter, const CToDoItem& item, in
     return x;
 }
 
+QString CListReport::WholeLines(const QString& text, int width, int height) const {
+    // The lines as the painter breaks them (it takes a line feed for a line separator).
+    QString laidOut = text;
+    laidOut.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laidOut, m_fonts->notes, m_device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    // Each line takes the font's leading and its own height, as the painter places them.
+    const qreal leading = QFontMetricsF(m_fonts->notes, m_device).leading();
+    qreal used = 0;
+    qsizetype end = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        used += leading + line.ascent() + line.descent();
+        if (used > height)
+            break;
+        end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    return text.left(end);
+}
+
 void CListReport::DrawItem(QPainter& painter, const CToDoItem& item, int top) const {
     const CReportGeometry& g = m_geometry;
     const CItemBlock block = MeasureItem(item);
@@ -202,8 +243,9 @@ void CListReport::DrawItem(QPainter& painter, const CToDoItem& item, int top) co
     }
     if (block.notes > 0) {
         painter.setFont(m_fonts->notes);
+        const QString notes = PrintableNotes(item.m_szDetails);
         painter.drawText(QRect(textLeft, y, textWidth, block.notes), kWrapped,
-                         PrintableNotes(item.m_szDetails));
+                         block.warning > 0 ? WholeLines(notes, textWidth, block.notes) : notes);
         y += block.notes;
     }
     if (block.warning > 0)

@@ -71,6 +71,8 @@ private:
     int LineHeight(const QFont& font, const QString& text) const;
     int WrappedHeight(const QFont& font, const QString& text, int width) const;
     void DrawTitleAndFooter(QPainter& painter, int page) const;
+    // The part of `text` that fills whole lines of the notes font within `height`.
+    QString WholeLines(const QString& text, int width, int height) const;
     void DrawItem(QPainter& painter, const CToDoItem& item, int top) const;
     int DrawPictureColumns(QPainter& painter, const CToDoItem& item, int x, int y) const;
 
@@ -87,8 +89,12 @@ private:
     bool m_endsOnCut = false;
 };
 
-// The texts of an item's block, as printed.
+// The item line of an item's block, as printed.
 QString ReportItemLine(const CToDoItem& item);
+
+// Whether the report of `entries` with the filter's first day `fromDate` shows any item: day
+// placeholders alone, or items of days before the report's first, print nothing worth a job.
+bool ReportHasItems(const std::vector<CToDoItem*>& entries, CTimeStamp fromDate);
 
 // The whole job on `device`: Begin, then each page on a page of its own. Answers false with
 // `error` set when the device cannot be painted on or refuses a page; what was printed until
