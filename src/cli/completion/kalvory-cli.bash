@@ -10,6 +10,7 @@ _kalvory_cli_options() {
         import-tdo) echo "--force --help" ;;
         import-ics) echo "--force --help" ;;
         page) echo "--to --device --access-number --help" ;;
+        print) echo "-o --output --filtered --from --days --paper --help" ;;
         add) echo "--kind --desc --date --time --duration --priority --notes --keyword --remind --every --until --yes --help" ;;
     esac
 }
@@ -28,7 +29,7 @@ _kalvory_cli_files() {
 
 _kalvory_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="show write dump agenda export import-tdo import-ics add page help"
+    local commands="show write dump agenda export import-tdo import-ics add page print help"
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "$commands --help" -- "$cur"))
@@ -40,10 +41,11 @@ _kalvory_cli() {
         --priority) COMPREPLY=($(compgen -W "0 1 2 3 4" -- "$cur")); return ;;
         --remind) COMPREPLY=($(compgen -W "off" -- "$cur")); return ;;
         --every) COMPREPLY=($(compgen -W "daily weekly monthly yearly" -- "$cur")); return ;;
-        --desc | --date | --time | --duration | --notes | --keyword | --until | --days) return ;;
+        --paper) COMPREPLY=($(compgen -W "A4 Letter" -- "$cur")); return ;;
+        --desc | --date | --time | --duration | --notes | --keyword | --until | --days | --from) return ;;
         --to | --access-number) return ;;
         --device) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "${cur:-/dev/tty}")); return ;;
-        -o | --output) _kalvory_cli_files txt csv ics; return ;;
+        -o | --output) if [[ $command == print ]]; then _kalvory_cli_files pdf; else _kalvory_cli_files txt csv ics; fi; return ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$(_kalvory_cli_options "$command")" -- "$cur"))
