@@ -40,6 +40,18 @@ int CArgs::UsageError(const QString& text) const {
     return EXIT_USAGE;
 }
 
+QCommandLineOption DaysOptionSpec() {
+    return QCommandLineOption(QStringLiteral("days"), QString(), QStringLiteral("N"));
+}
+
+int DaysOption(const CArgs& a) {
+    if (!a.IsSet(QStringLiteral("days")))
+        return 0;
+    bool ok = false;
+    const int days = a.Value(QStringLiteral("days")).toInt(&ok);
+    return ok && days >= 1 && days <= kMaxDays ? days : -1;
+}
+
 void PrintOut(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }

@@ -31,6 +31,12 @@ private:
     QCommandLineParser m_parser;
 };
 
+// --days N of the commands that show days.
+constexpr int kMaxDays = 3650;
+QCommandLineOption DaysOptionSpec();
+// Its value: 0 when not given, -1 when not a number of days from 1 to kMaxDays.
+int DaysOption(const CArgs& a);
+
 // The help of the whole program.
 QString ProgramHelp();
 

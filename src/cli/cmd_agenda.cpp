@@ -16,7 +16,6 @@
 
 namespace {
 
-const QCommandLineOption kDays(QStringLiteral("days"), QString(), QStringLiteral("N"));
 const QCommandLineOption kFiltered(QStringLiteral("filtered"));
 const QCommandLineOption kJson(QStringLiteral("json"));
 const QCommandLineOption kTxt(QStringLiteral("txt"));
@@ -24,17 +23,6 @@ const QCommandLineOption kCsv(QStringLiteral("csv"));
 const QCommandLineOption kIcs(QStringLiteral("ics"));
 const QCommandLineOption kOut(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
                               QStringLiteral("OUT"));
-
-constexpr int kMaxDays = 3650;
-
-// --days: answers 0 when not given, -1 when not a number of days.
-int DaysOption(const CArgs& a) {
-    if (!a.IsSet(kDays.names().first()))
-        return 0;
-    bool ok = false;
-    const int days = a.Value(kDays.names().first()).toInt(&ok);
-    return ok && days >= 1 && days <= kMaxDays ? days : -1;
-}
 
 QString AgendaText(const CAgendaView& view) {
     QString out;
@@ -102,7 +90,7 @@ int RunAgenda(const QStringList& args) {
             "              {\"today\", \"nodes\": [{\"date\", \"text\", \"bold\", \"picture\",\n"
             "               \"items\": [{\"text\", \"picture\", \"stateMark\", \"carried\", "
             "\"item\"}]}]}\n"),
-        {kDays, kFiltered, kJson}, 1);
+        {DaysOptionSpec(), kFiltered, kJson}, 1);
     int exitCode = EXIT_DONE;
     if (!a.Parse(args, exitCode))
         return exitCode;

@@ -23,10 +23,8 @@ const QCommandLineOption kOut(QStringList{QStringLiteral("o"), QStringLiteral("o
                               QStringLiteral("OUT"));
 const QCommandLineOption kFiltered(QStringLiteral("filtered"));
 const QCommandLineOption kFrom(QStringLiteral("from"), QString(), QStringLiteral("DATE"));
-const QCommandLineOption kDays(QStringLiteral("days"), QString(), QStringLiteral("N"));
 const QCommandLineOption kPaper(QStringLiteral("paper"), QString(), QStringLiteral("SIZE"));
 
-constexpr int kMaxDays = 3650;
 constexpr unsigned IDS_NOTHING_TO_PRINT = 62216;
 
 // The paper the printer dialog proposes: Letter where the locale measures in inches, else A4.
@@ -44,15 +42,6 @@ std::optional<QPageSize::PageSizeId> PaperOption(const CArgs& a) {
     if (name.compare(QStringLiteral("Letter"), Qt::CaseInsensitive) == 0)
         return QPageSize::Letter;
     return std::nullopt;
-}
-
-// --days: 0 when not given, -1 when not a number of days.
-int DaysOption(const CArgs& a) {
-    if (!a.IsSet(kDays.names().first()))
-        return 0;
-    bool ok = false;
-    const int days = a.Value(kDays.names().first()).toInt(&ok);
-    return ok && days >= 1 && days <= kMaxDays ? days : -1;
 }
 
 // Moves the active filter's range to begin on `from`, `days` long (0 keeps its length).
@@ -97,7 +86,7 @@ int RunPrint(const QStringList& args) {
                 "form)\n"
                 "  --days N          N days (1 to 3650) instead of the preference DaysDisplayed\n"
                 "  --paper SIZE      A4 or Letter; by default the paper of the locale\n"),
-            {kOut, kFiltered, kFrom, kDays, kPaper}, 1);
+            {kOut, kFiltered, kFrom, DaysOptionSpec(), kPaper}, 1);
     int exitCode = EXIT_DONE;
     if (!a.Parse(args, exitCode))
         return exitCode;
