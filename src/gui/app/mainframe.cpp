@@ -13,6 +13,7 @@
 #include "resources/guistrings.h"
 #include "schedule/itemcommands.h"
 #include "view/aboutdlg.h"
+#include "view/listprinter.h"
 #include "view/todochildframe.h"
 #include "view/todoview.h"
 
@@ -492,13 +493,14 @@ void CMainFrame::UpdateCommandStates() {
     const bool withList = doc != nullptr;
     // Commands that need a list and have no rule of their own; the list decides whether they
     // do anything (Save does nothing for a read-only list).
-    for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_VIEW_EXPAND_ALL,
-                   ID_VIEW_COLLAPSE_ALL, ID_FILTERED_LIST, ID_DATABASE_DUMP, ID_WINDOW_TILE_HORZ,
-                   ID_WINDOW_TILE_VERT, ID_WINDOW_CASCADE, ID_WINDOW_ARRANGE})
+    for (int id :
+         {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
+          ID_VIEW_EXPAND_ALL, ID_VIEW_COLLAPSE_ALL, ID_FILTERED_LIST, ID_DATABASE_DUMP,
+          ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_CASCADE, ID_WINDOW_ARRANGE})
         Command(id)->setEnabled(withList);
     Command(ID_FILTERED_LIST)->setChecked(withList && doc->IsFiltered());
     // Those of later work stay off until they exist.
-    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILTER, ID_PREFERENCES})
+    for (int id : {ID_FILTER, ID_PREFERENCES})
         Command(id)->setEnabled(false);
     // The item commands by the list's own rules. Asking for Delete also moves the list's
     // current day to the current item's day.
@@ -750,6 +752,9 @@ void CMainFrame::ConnectFileCommands() {
     OnFrameCommand(ID_FILE_CLOSE, [](CToDoChildFrame& frame) { frame.close(); });
     OnListCommand(ID_FILE_SAVE, [](CToDoDoc& doc) { doc.OnFileSave(); });
     OnListCommand(ID_FILE_SAVE_AS, [](CToDoDoc& doc) { doc.DoSave(QString()); });
+    OnFrameCommand(ID_FILE_PRINT, [](CToDoChildFrame& frame) { ListPrinter::Print(frame); });
+    OnFrameCommand(ID_FILE_PRINT_PREVIEW,
+                   [this](CToDoChildFrame& frame) { ListPrinter::Preview(frame, *this); });
     OnCommand(ID_APP_EXIT, [this] { close(); });
     for (int i = 0; i < kRecentCount; ++i)
         OnCommand(ID_FILE_MRU_FIRST + i, [this, i] { OpenRecentFile(i); });
