@@ -6,6 +6,7 @@
 #include "app/todoapp.h"
 #include "notify/pagerstatus.h"
 #include "notify/pagestatus.h"
+#include "pagingtest.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -58,25 +59,14 @@ const QByteArray kSettings = QByteArrayLiteral(
     "AccessNumber=5550100\r\nPagerNumber=1234567\r\nTapT1=100\r\nTapT2=20\r\nTapT3=1000\r\n"
     "TapT5=500\r\nModemTimeout=1000\r\nInitPause=10\r\nDialTimeout=60000\r\n");
 
-class PageCallTest : public ::testing::Test {
+class PageCallTest : public CPagingTest {
 protected:
+    PageCallTest() : CPagingTest(kSettings) { view.status = &status; }
     void SetUp() override {
-        TestEnv::WriteSettings(kSettings);
-        CToDoApp& app = TestEnv::App();
-        app.m_PageQueue = {QStringLiteral("KLV ToDo: one"),   QStringLiteral("111"),
-                           QStringLiteral("KLV ToDo: two"),   QStringLiteral("222"),
-                           QStringLiteral("KLV ToDo: three"), QStringLiteral("333")};
-        app.m_bPaging = false;
-        logPath = TestEnv::TempDir() + QStringLiteral("/pagecall.log");
-        ASSERT_TRUE(app.Log().Open(logPath, false));
-        view.status = &status;
-    }
-    void TearDown() override {
-        CToDoApp& app = TestEnv::App();
-        app.Log().Close();
-        app.m_PageQueue.clear();
-        app.m_bPaging = false;
-        TestEnv::WriteSettings(QByteArray());
+        CPagingTest::SetUp();
+        Queue() = {QStringLiteral("KLV ToDo: one"),   QStringLiteral("111"),
+                   QStringLiteral("KLV ToDo: two"),   QStringLiteral("222"),
+                   QStringLiteral("KLV ToDo: three"), QStringLiteral("333")};
     }
 
     // Runs a whole call through the status window's rules until the window closes.
@@ -88,10 +78,8 @@ protected:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ASSERT_FALSE(TestEnv::App().m_bPaging) << "the window closed";
     }
-    QString Log() const { return TestEnv::LogLines(logPath).join(u'\n'); }
-    static QStringList& Queue() { return TestEnv::App().m_PageQueue; }
+    QString Log() const { return LogLines().join(u'\n'); }
 
-    QString logPath;
     CSerialPager serial;
     LoopView view;
     CPageStatus status{serial.Pager(), view};

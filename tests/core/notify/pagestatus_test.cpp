@@ -4,6 +4,7 @@
 #include "notify/alphapage.h"
 #include "notify/pagerstatus.h"
 #include "notify/pagestatus.h"
+#include "pagingtest.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -41,29 +42,16 @@ public:
 };
 
 // The preferences of a configured pager; the pager component on the scripted line.
-class PageStatusTest : public ::testing::Test {
+class PageStatusTest : public CPagingTest {
 protected:
-    void SetUp() override {
-        TestEnv::WriteSettings(
-            QByteArrayLiteral("[intl]\r\niTime=1\r\niTLZero=1\r\nsTime=:\r\n"
-                              "[Pager Preferences]\r\nEnabled=1\r\nComPort=2\r\nBaudRate=2400\r\n"
-                              "AccessNumber=5550100\r\nPagerNumber=1234567\r\n"));
-        CToDoApp& app = TestEnv::App();
-        app.m_PageQueue.clear();
-        app.m_bPaging = false;
-        logPath = TestEnv::TempDir() + QStringLiteral("/pagestatus.log");
-        ASSERT_TRUE(app.Log().Open(logPath, false));
+    PageStatusTest()
+        : CPagingTest(
+              QByteArrayLiteral("[intl]\r\niTime=1\r\niTLZero=1\r\nsTime=:\r\n"
+                                "[Pager Preferences]\r\nEnabled=1\r\nComPort=2\r\nBaudRate=2400\r\n"
+                                "AccessNumber=5550100\r\nPagerNumber=1234567\r\n")) {
         view.pager = &pager;
     }
-    void TearDown() override {
-        CToDoApp& app = TestEnv::App();
-        app.Log().Close();
-        app.m_PageQueue.clear();
-        app.m_bPaging = false;
-        TestEnv::WriteSettings(QByteArray());
-    }
-    static QStringList& Queue() { return TestEnv::App().m_PageQueue; }
-    QStringList Log() const { return TestEnv::LogLines(logPath); }
+    QStringList Log() const { return LogLines(); }
 
     // Starts a call, runs the line to its end, and ticks the window's timer `ticks` times.
     void Call(int ticks) {
@@ -91,7 +79,6 @@ protected:
             status.OnTimer();
     }
 
-    QString logPath;
     FakeLine line;
     CAlphaPage pager{line};
     FakeView view;

@@ -1,9 +1,11 @@
 // The page status window: started by the tick, a call against the simulated modem and paging
 // terminal, its Cancel button, and the main window refusing to close while it pages.
 #include "guitestsupport.h"
+#include "pagingtest.h"
 #include "simulator.h"
 #include "testenv.h"
 
+#include "app/helpsystem.h"
 #include "app/kalvoryapp.h"
 #include "app/mainframe.h"
 #include "app/paths.h"
@@ -25,33 +27,18 @@ const QByteArray kSettings = QByteArrayLiteral(
     "PagerNumber=1234567\r\nTapT1=100\r\nTapT2=20\r\nTapT3=1000\r\nTapT5=500\r\n"
     "ModemTimeout=1000\r\nInitPause=10\r\n");
 
-class PageStatusDlgTest : public ::testing::Test {
+class PageStatusDlgTest : public CPagingTest {
 protected:
-    void SetUp() override {
-        TestEnv::WriteSettings(kSettings);
-        TestEnv::App().m_PageQueue.clear();
-        TestEnv::App().m_bPaging = false;
-        logPath = TestEnv::TempDir() + QStringLiteral("/pagestatusdlg.log");
-        ASSERT_TRUE(TestEnv::App().Log().Open(logPath, false));
-    }
+    PageStatusDlgTest() : CPagingTest(kSettings) {}
     void TearDown() override {
-        CToDoApp& app = TestEnv::App();
-        app.Log().Close();
-        app.SetUserInterface(&TestEnv::UI());
-        app.m_PageQueue.clear();
-        app.m_bPaging = false;
-        app.m_pPageCaller = nullptr;
-        TestEnv::WriteSettings(QByteArray());
+        TestEnv::App().SetUserInterface(&TestEnv::UI());
+        TestEnv::App().m_pPageCaller = nullptr;
+        CPagingTest::TearDown();
     }
     // The modem of the preferences.
     static void UseDevice(const QString& device) {
         TestEnv::WriteSettings(kSettings + "ComDevice=" + device.toUtf8() + "\r\n");
     }
-    static QStringList& Queue() { return TestEnv::App().m_PageQueue; }
-    QStringList Log() const { return GuiTest::LogLines(logPath); }
-    static bool Paging() { return TestEnv::App().m_bPaging; }
-
-    QString logPath;
 };
 
 TEST_F(PageStatusDlgTest, TheTickStartsTheCallTheWindowShowsItAndClosesAfterwards) {
@@ -122,6 +109,30 @@ TEST_F(PageStatusDlgTest, CancelEndsTheCallAndTheNextCallCanBeCancelledAgain) {
     ASSERT_TRUE(WaitFor([&] { return !Paging(); }, 15000));
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(Queue().isEmpty());
+}
+
+TEST_F(PageStatusDlgTest, EveryFieldAndTheWindowHaveTheirHelp) {
+    CPageStatusDlg dlg;
+    dlg.show();
+    for (int id : {int(CPageStatus::IDC_SERVICE), int(CPageStatus::IDC_PAGER_ID),
+                   int(CPageStatus::IDC_MESSAGE), int(CPageStatus::IDC_STATUS)}) {
+        SCOPED_TRACE(id);
+        QWidget* field = nullptr;
+        for (QWidget* w : dlg.findChildren<QWidget*>())
+            if (ControlId(w) == id)
+                field = w;
+        ASSERT_NE(field, nullptr);
+        GuiTest::ShownPopups().clear();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F1);
+        ASSERT_EQ(GuiTest::ShownPopups().size(), 1);
+        EXPECT_FALSE(GuiTest::ShownPopups().first().isEmpty());
+    }
+    GuiTest::OpenedUrls().clear();
+    dlg.OnHelp();
+    ASSERT_EQ(GuiTest::OpenedUrls().size(), 1u);
+    EXPECT_EQ(GuiTest::OpenedUrls().front().fragment(), QStringLiteral("h20068"));
+    EXPECT_FALSE(Help::PopupText(0x8000089D).isEmpty());
 }
 
 } // namespace
