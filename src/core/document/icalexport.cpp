@@ -112,7 +112,7 @@ QByteArray CWriter::NextUid(CTimeStamp key) {
 // When the item begins: its local day for all-day forms, its due moment for timed ones.
 icaltimetype CWriter::InstanceStart(const CToDoItem& item) const {
     if (IsTimed(item))
-        return MomentValue(item.GetDueMoment(), m_zone);
+        return MomentValue(ShownStart(item), m_zone);
     const std::optional<CDay> day = LocalDay(item.GetNoonDate());
     return day ? DateValue(*day) : icaltime_null_date();
 }
@@ -145,7 +145,7 @@ void CWriter::AddReminder(icalcomponent* c, const CToDoItem& item) const {
     const icaltimetype start = InstanceStart(item);
     if (IsEvent(item) && !icaltime_is_null_time(start)) {
         const CTimeStamp startMoment =
-            IsTimed(item) ? item.GetDueMoment() : item.GetNoonDate() - CTimeInterval(kNoonSeconds);
+            IsTimed(item) ? ShownStart(item) : item.GetNoonDate() - CTimeInterval(kNoonSeconds);
         trigger.duration = icaldurationtype_from_int((moment - startMoment).GetTotalSeconds());
         p = icalproperty_new_trigger(trigger);
     } else {

@@ -273,6 +273,14 @@ std::optional<uint16_t> RuleWordOf(const icalrecurrencetype& rule, const CDay& f
     return same ? std::optional<uint16_t>(word) : std::nullopt;
 }
 
+CTimeStamp ShownStart(const CToDoItem& item) {
+    const std::optional<CDay> day = LocalDay(item.GetNoonDate());
+    if (!day)
+        return item.GetDueMoment();
+    const int32_t t = item.m_DueTime.GetTotalSeconds();
+    return CTimeStamp(day->year, day->month, day->day, t / 3600, t / 60 % 60, t % 60);
+}
+
 bool SameStoredFields(const CToDoItem& a, const CToDoItem& b) {
     return a.m_wType == b.m_wType && a.m_DueDate == b.m_DueDate && a.m_DueTime == b.m_DueTime &&
            a.m_DoneDate == b.m_DoneDate && a.m_Duration == b.m_Duration &&

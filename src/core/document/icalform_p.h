@@ -74,6 +74,11 @@ std::optional<icalrecurrencetype> RecurrenceOf(uint16_t layout, const CDay& firs
 // within the item editor's limits; nothing when no word does.
 std::optional<uint16_t> RuleWordOf(const icalrecurrencetype& rule, const CDay& first);
 
+// When an item with a time starts as its list shows it: its time of day on its day (a time of 24
+// hours or more on the days after). Not always its due moment: daily and weekly occurrences past
+// a change of daylight saving have due dates an hour off noon.
+CTimeStamp ShownStart(const CToDoItem& item);
+
 // Whether two items hold the same stored fields (everything the list file keeps).
 bool SameStoredFields(const CToDoItem& a, const CToDoItem& b);
 

@@ -514,7 +514,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         exact.m_DueTime = CTimeInterval(Clamp32(n[1]));
         const bool same = !dated        ? true
                           : when.isDate ? SameDay(exact.m_DueDate, it.m_DueDate)
-                                        : exact.GetDueMoment() == moment;
+                                        : ShownStart(exact) == moment;
         if (same) {
             it.m_DueDate = exact.m_DueDate;
             it.m_DueTime = exact.m_DueTime;
@@ -576,7 +576,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     it.SetReminderAt(0, CTimeStamp(0));
     const CTimeStamp startMoment = it.m_wType == ITEM_REMINDER || (todo && when.isDate)
                                        ? it.GetNoonDate() - CTimeInterval(kNoonSeconds)
-                                       : (dated ? it.GetDueMoment() : CTimeStamp(0));
+                                       : (dated ? ShownStart(it) : CTimeStamp(0));
     if (it.m_wType == ITEM_REMINDER)
         endMoment = startMoment + CTimeInterval(86400);
     ReadAlarm(c, it, startMoment, endMoment, out);
@@ -641,44 +641,62 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     return true;
 }
 
-// The local day of an instance time (for matching EXDATE and RECURRENCE-ID to instances).
-std::optional<int32_t> DayKeyOf(const CWhen& w) {
-    CTimeStamp t;
-    if (!w.present || !MomentOf(w, t))
-        return std::nullopt;
-    return LocalDayKey(t);
-}
+// What EXDATE and RECURRENCE-ID values name: a day (a date) or a start (a time).
+struct CInstanceKeys {
+    std::unordered_set<int32_t> days;
+    std::unordered_set<int32_t> starts;
 
-// Drops the instances on EXDATE days and puts each override in place of its instance.
+    void Add(const CWhen& w) {
+        CTimeStamp t;
+        if (!w.present || !MomentOf(w, t))
+            return;
+        (w.isDate ? days : starts).insert(w.isDate ? LocalDayKey(t) : t.GetTime());
+    }
+    bool Holds(const CToDoItem& instance) const {
+        return days.count(LocalDayKey(instance.GetNoonDate())) ||
+               starts.count(ShownStart(instance).GetTime());
+    }
+};
+
+// Drops the instances that EXDATE names and puts each override in place of its instance.
 void ApplyChanges(const CComponent& master, std::vector<CComponent*>& overrides,
                   std::vector<std::unique_ptr<CToDoItem>>& made) {
-    std::unordered_set<int32_t> excluded;
+    CInstanceKeys excluded;
     for (const CWhen& e : master.exdates)
-        if (const auto key = DayKeyOf(e))
-            excluded.insert(*key);
+        excluded.Add(e);
     std::vector<std::unique_ptr<CToDoItem>> kept;
     for (auto& item : made)
-        if (!excluded.count(LocalDayKey(item->GetNoonDate())))
+        if (!excluded.Holds(*item))
             kept.push_back(std::move(item));
     made = std::move(kept);
+    if (overrides.empty())
+        return;
+    std::unordered_map<int32_t, CComponent*> byDay, byStart;
     for (CComponent* o : overrides) {
-        const auto key = DayKeyOf(o->recurrenceId);
-        for (auto& item : made) {
-            if (!key || LocalDayKey(item->GetNoonDate()) != *key)
-                continue;
-            CToDoItem& changed = *o->item;
-            if (changed.m_CreationDateTime.GetTime() == 0) {
-                // Written elsewhere: it stays the instance of its chain.
-                changed.m_CreationDateTime = item->m_CreationDateTime;
-                changed.m_wChainID = item->m_wChainID;
-                changed.m_fRecurring = item->m_fRecurring;
-                changed.m_RecurringLayout = item->m_RecurringLayout;
-                changed.m_StartRecurringDate = item->m_StartRecurringDate;
-                changed.m_EndRecurringDate = item->m_EndRecurringDate;
-            }
-            item = std::move(o->item);
-            break;
+        CTimeStamp t;
+        if (o->recurrenceId.present && MomentOf(o->recurrenceId, t))
+            (o->recurrenceId.isDate ? byDay : byStart)
+                .emplace(o->recurrenceId.isDate ? LocalDayKey(t) : t.GetTime(), o);
+    }
+    for (auto& item : made) {
+        const auto atStart = byStart.find(ShownStart(*item).GetTime());
+        const auto onDay = byDay.find(LocalDayKey(item->GetNoonDate()));
+        CComponent* o = atStart != byStart.end() ? atStart->second
+                        : onDay != byDay.end()   ? onDay->second
+                                                 : nullptr;
+        if (!o || !o->item)
+            continue;
+        CToDoItem& changed = *o->item;
+        if (changed.m_CreationDateTime.GetTime() == 0) {
+            // Written elsewhere: it stays the instance of its chain.
+            changed.m_CreationDateTime = item->m_CreationDateTime;
+            changed.m_wChainID = item->m_wChainID;
+            changed.m_fRecurring = item->m_fRecurring;
+            changed.m_RecurringLayout = item->m_RecurringLayout;
+            changed.m_StartRecurringDate = item->m_StartRecurringDate;
+            changed.m_EndRecurringDate = item->m_EndRecurringDate;
         }
+        item = std::move(o->item);
     }
 }
 
@@ -792,7 +810,7 @@ bool CReader::ExpandedSeries(CComponent& master, std::vector<std::unique_ptr<CTo
             item->m_DueTime = TimeOfDay(at);
         if (master.hasAlarmOffset && item->m_fRemind) {
             const CTimeStamp start =
-                w.isDate ? item->GetNoonDate() - CTimeInterval(kNoonSeconds) : item->GetDueMoment();
+                w.isDate ? item->GetNoonDate() - CTimeInterval(kNoonSeconds) : ShownStart(*item);
             item->SetReminderAt(1,
                                 CTimeStamp(Clamp32(int64_t(start.GetTime()) + master.alarmOffset)));
         }

@@ -4,6 +4,7 @@
 #include "app/todoapp.h"
 #include "dialogs/edititemsheet.h"
 #include "dialogs/filterfiledialog.h"
+#include "document/export.h"
 #include "document/listfont.h"
 #include "document/tododoc.h"
 #include "resources/guistrings.h"
@@ -90,8 +91,8 @@ bool CWidgetUserInterface::AskSaveAsPath(CToDoDoc& list, QString& path) {
     dlg.selectFile(name);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
-    path = dlg.selectedFiles().constFirst();
     list.m_nSaveType = std::max(1, dlg.FilterIndex());
+    path = PathWithDefaultExtension(dlg.selectedFiles().constFirst(), list.m_nSaveType);
     return true;
 }
 

@@ -191,6 +191,35 @@ TEST_F(ICalendarTest, AListWrittenAndReadAgainHoldsTheSameItems) {
         EXPECT_EQ(got[i].toStdString(), expected[i].toStdString()) << "item " << i;
 }
 
+TEST_F(ICalendarTest, AChainAcrossTheChangeOfDaylightSavingComesBackWhole) {
+    // Weekly by whole days of seconds: after the end of March the due dates lie an hour off noon,
+    // and an Appointment at 23:30 is due at half past midnight of the next day.
+    CToDoDoc list;
+    using R = CRecurrenceRule;
+    R weekly{R::Weekly, false, 1};
+    weekly.weekdays = 1u << 1 | 1u << 5;
+    auto late = Item(ITEM_APPOINTMENT, Noon(2027, 3, 1), QStringLiteral("Late shift"));
+    late->m_DueTime = CTimeInterval(0, 23, 30, 0);
+    late->SetReminder(1, 30);
+    AddChain(list, std::move(late), weekly.Encode(), Noon(2027, 3, 1), Noon(2027, 4, 30));
+    std::vector<CToDoItem*> chain;
+    for (int i = 0; i < list.GetCount(); ++i)
+        chain.push_back(list.GetItem(i));
+    ASSERT_GT(chain.size(), 12u);
+    chain[10]->m_szDetails = QStringLiteral("changed after the switch");
+    list.RemoveItem(chain[11]);
+    const QByteArray text = BuildICalendar(list);
+    // Other programs see every instance at 23:30 local time.
+    EXPECT_FALSE(text.contains("T003000")) << text.toStdString();
+    CToDoDoc back;
+    CICalendarRead read;
+    ASSERT_TRUE(Import(text, back, read)) << read.error.toStdString();
+    const QStringList expected = ListFields(list), got = ListFields(back);
+    ASSERT_EQ(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i].toStdString(), expected[i].toStdString()) << "item " << i;
+}
+
 TEST_F(ICalendarTest, TheSameListGetsTheSameUidsAndAChainIsOneSeries) {
     CToDoDoc list;
     FillEverything(list);
