@@ -61,17 +61,34 @@ QString Anchor(uint32_t context) {
     return u'h' + QString::number(context, 16).toUpper();
 }
 
+// Which page holds each anchor, read once from the pages themselves: a topic lives wherever a
+// page gives an element its anchor, so a page is added without touching this file.
+const QHash<QString, QString>& AnchorPages() {
+    static const QHash<QString, QString> pages = [] {
+        RegisterHelpResources();
+        QHash<QString, QString> table;
+        static const QRegularExpression anchor(QStringLiteral("\\bid=\"(h[0-9A-F]+)\""));
+        QDirIterator it(QStringLiteral(":/help"), {QStringLiteral("*.html")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (it.fileName() == QStringLiteral("popups.html"))
+                continue;
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString html = QString::fromUtf8(f.readAll());
+            for (auto m = anchor.globalMatch(html); m.hasNext();)
+                table.insert(m.next().captured(1), it.fileName());
+        }
+        return table;
+    }();
+    return pages;
+}
+
 QString PageFor(uint32_t context) {
-    if (context == kMainTopic)
-        return QStringLiteral("mainwindow.html");
-    if (context == kDateNodeTopic)
-        return QStringLiteral("listwindow.html");
-    static const char* const kItemPages[] = {"todoitem.html", "appointment.html",
-                                             "application.html", "reminder.html"};
-    if (context >= kItemTopicBase && context < kItemTopicBase + 4)
-        return QString::fromLatin1(kItemPages[context - kItemTopicBase]);
-    if ((context & 0xFFFF0000u) == kDialogBase)
-        return QStringLiteral("dialogs.html");
+    const QString page = AnchorPages().value(Anchor(context));
+    if (!page.isEmpty())
+        return page;
     if ((context & 0x80000000u) || (context & 0xFFFF0000u) == kCommandBase)
         return QStringLiteral("popups.html");
     return QStringLiteral("index.html");
@@ -85,12 +102,17 @@ const QHash<QString, QString>& PopupTable() {
         if (!f.open(QIODevice::ReadOnly))
             return t;
         const QString html = QString::fromUtf8(f.readAll());
+        // One text may serve several controls (a field, its label and its arrows): the others
+        // are named in data-ids.
         static const QRegularExpression entry(
-            QStringLiteral("<p id=\"(h[0-9A-F]+)\"[^>]*>(.*?)</p>"),
+            QStringLiteral("<p id=\"(h[0-9A-F]+)\"(?: data-ids=\"([h0-9A-F ]*)\")?[^>]*>(.*?)</p>"),
             QRegularExpression::DotMatchesEverythingOption);
         for (auto m = entry.globalMatch(html); m.hasNext();) {
             const auto match = m.next();
-            t.insert(match.captured(1), match.captured(2).trimmed());
+            const QString text = match.captured(3).trimmed();
+            t.insert(match.captured(1), text);
+            for (const QString& also : match.captured(2).split(u' ', Qt::SkipEmptyParts))
+                t.insert(also, text);
         }
         return t;
     }();
@@ -138,9 +160,7 @@ bool ShowContents() {
 }
 
 bool ShowSearch() {
-    QUrl url = QUrl::fromLocalFile(HelpFolder() + QStringLiteral("/index.html"));
-    url.setFragment(QStringLiteral("keywords"));
-    return CurrentOpener()(url);
+    return CurrentOpener()(QUrl::fromLocalFile(HelpFolder() + QStringLiteral("/search.html")));
 }
 
 void SetOpener(Opener opener) {
