@@ -43,6 +43,7 @@ public:
     void SetUserInterface(CUserInterface* ui);
 
     QStringList m_Keywords;             // the keyword list offered by the editors
+    bool m_bKeywordsEdited = false;     // the preferences changed it: saved at exit even empty
     QString m_strKeywordFile;
     bool m_bInTick = false;             // a tick is being processed
     bool m_bItemsPending = false;       // some item is upcoming or overdue

@@ -24,6 +24,7 @@ const Entry kStrings[] = {
     {35005, "0,First,Second,Third,Fourth,Last"},
     {35006, "0,New,Upcoming,Overdue,Undated,Done,Deleted"},
     {35100, "Programs|*.exe;*.com;*.pif;*.bat|All Files (*.*)|*.*||"},
+    {35101, "Sound Files (*.wav)|*.wav||"},
     {35102, "ToDo Files (*.td2)|*.td2|Text (*.txt)|*.txt|Delimited ASCII (*.csv)|*.csv|iCalendar (*.ics)|*.ics||"},
     {35103, "Header"},
     {35104, "%1 was created with incompatible build %2"},
@@ -118,12 +119,15 @@ const Entry kStrings[] = {
     {62217, "Kalvory will only display %1 Reminders at once. Please close some to free up resources."},
     {62219, "Auto-Purge in process. Please wait..."},
     {62220, "%1 is marked read-only, or is in use by another process or user. Changes will not be saved."},
+    {62221, "The Bubble Details setting change will not take\neffect until you next restart Kalvory."},
     {62222, "This item has a Date or Time in the past. Add anyway?"},
     {62223, "A View Filter is Active.\nDo you wish to save only the filtered list?"},
     {62224, "Your version of COMCTL32.DLL is out of date!\nVersion 4.71 or later is required.\nKalvory " "cannot reliably " "continue.\nVisit the Kalvory Web Site at\nhttps://kalvory.example.org/ for an update."},
     {62250, "Entry must be between 1 and %1."},
     {62260, "%1 items imported from the calendar."},
     {62261, "%1 properties that a list item cannot hold were left out: %2"},
+    {62270, "A keyword cannot hold a line break or a control character."},
+    {62271, "The e-mail setting change will not take\neffect until you next restart Kalvory."},
 };
 
 const QHash<unsigned, QString>& Table() {

@@ -314,7 +314,8 @@ int CKalvoryApp::ExitInstance() {
         m_app->m_pPageCaller = nullptr;
     m_pageStatus.reset(); // empties the page queue after a cancelled or accepted call
     if (m_app && !m_bSecondInstance) {
-        if (!m_app->m_Keywords.isEmpty())
+        // An empty list leaves the file alone, unless the person emptied it.
+        if (!m_app->m_Keywords.isEmpty() || m_app->m_bKeywordsEdited)
             SaveKeywords(m_app->m_strKeywordFile, m_app->m_Keywords);
         WriteLog("Kalvory Log Closing\n");
         CloseLog();

@@ -5,6 +5,7 @@
 #include "app/helpsystem.h"
 #include "app/todoapp.h"
 #include "dialogs/filterfiledialog.h"
+#include "dialogs/preferencessheet.h"
 #include "document/icalendar.h"
 #include "document/import1.h"
 #include "document/itemclipboard.h"
@@ -12,6 +13,7 @@
 #include "resources/artwork.h"
 #include "resources/guistrings.h"
 #include "schedule/itemcommands.h"
+#include "schedule/scheduler.h"
 #include "view/aboutdlg.h"
 #include "view/listprinter.h"
 #include "view/todochildframe.h"
@@ -154,7 +156,7 @@ void CMainFrame::SetupActions() {
                tr("Print the active list"));
     AddCommand(ID_FILE_PRINT_PREVIEW, tr("Print Pre&view"), QKeySequence(),
                tr("Show the printed pages"));
-    AddCommand(ID_PREFERENCES, tr("P&references..."), QKeySequence(), tr("Change the preferences"));
+    AddCommand(ID_PREFERENCES, tr("Pre&ferences..."), QKeySequence(), tr("Change the preferences"));
     AddCommand(ID_APP_EXIT, tr("E&xit"), QKeySequence(), tr("Quit the program, saving the lists"));
     for (int i = 0; i < kRecentCount; ++i)
         AddCommand(ID_FILE_MRU_FIRST + i, QString(), QKeySequence(), tr("Open this list"));
@@ -500,7 +502,7 @@ void CMainFrame::UpdateCommandStates() {
         Command(id)->setEnabled(withList);
     Command(ID_FILTERED_LIST)->setChecked(withList && doc->IsFiltered());
     // Those of later work stay off until they exist.
-    for (int id : {ID_FILTER, ID_PREFERENCES})
+    for (int id : {ID_FILTER})
         Command(id)->setEnabled(false);
     // The item commands by the list's own rules. Asking for Delete also moves the list's
     // current day to the current item's day.
@@ -699,6 +701,12 @@ void CMainFrame::OnFileOpen() {
         ImportICalendar(*frame->Document(), path);
 }
 
+void CMainFrame::OnPreferences() {
+    // The day processing of every list applies what changed, such as the days shown.
+    if (EditPreferences(this))
+        ProcessTick(ID_TICK_NEWDAY);
+}
+
 void CMainFrame::OnAbout() {
     CAboutDlg dlg(this);
     dlg.exec();
@@ -755,6 +763,7 @@ void CMainFrame::ConnectFileCommands() {
     OnFrameCommand(ID_FILE_PRINT, [](CToDoChildFrame& frame) { ListPrinter::Print(frame); });
     OnFrameCommand(ID_FILE_PRINT_PREVIEW,
                    [this](CToDoChildFrame& frame) { ListPrinter::Preview(frame, *this); });
+    OnCommand(ID_PREFERENCES, [this] { OnPreferences(); });
     OnCommand(ID_APP_EXIT, [this] { close(); });
     for (int i = 0; i < kRecentCount; ++i)
         OnCommand(ID_FILE_MRU_FIRST + i, [this, i] { OpenRecentFile(i); });

@@ -56,6 +56,7 @@ public:
     // ---- Commands ----
     void OnFileOpen();
     void OnRestore();
+    void OnPreferences();
     void OnAbout();
     QAction* Command(int id) const;
     bool IsInTray() const { return m_inTray; }

@@ -1,0 +1,100 @@
+#include "dialogs/generalpage.h"
+
+#include "app/todoapp.h"
+#include "app/userinterface.h"
+#include "dialogs/edititempage.h"
+#include "dialogs/edititempage_p.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace PreferencesEdit;
+using EditItemPages::Control;
+using EditItemPages::NumberEdit;
+
+namespace {
+
+constexpr unsigned IDS_BUBBLE_RESTART = 62221;
+constexpr unsigned IDS_MAIL_RESTART = 62271;
+
+// A number field with its arrows and a text after them, in one row.
+QHBoxLayout* NumberRow(QLineEdit* field, CSpinArrows* arrows, const QString& after = QString()) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(field);
+    row->addWidget(arrows);
+    if (!after.isEmpty())
+        row->addWidget(new QLabel(after));
+    row->addStretch();
+    return row;
+}
+
+} // namespace
+
+CGeneralPage::CGeneralPage()
+    : CPreferencesPage(140), m_days(NumberEdit(1602, 2)), m_daysArrows(new CSpinArrows(1603)),
+      m_purge(Control(new QCheckBox(tr("&Purge items older than")), 1611)),
+      m_purgeDays(NumberEdit(1612, 3)), m_purgeArrows(new CSpinArrows(1613)),
+      m_bubbles(Control(new QCheckBox(tr("Popup Item Details &Bubbles")), 1615)),
+      m_mail(Control(new QLineEdit, 1616)) {
+    setupLayout();
+    BindNumber(m_days, m_daysArrows, kDaysDisplayed);
+    BindNumber(m_purgeDays, m_purgeArrows, kAutoPurgeDays);
+}
+
+void CGeneralPage::setupLayout() {
+    auto* layout = new QVBoxLayout(this);
+
+    auto* daysRow = new QHBoxLayout;
+    auto* daysLabel = Control(new QLabel(tr("&Number of days displayed:")), 1601);
+    daysLabel->setBuddy(m_days);
+    daysRow->addWidget(daysLabel);
+    daysRow->addLayout(NumberRow(m_days, m_daysArrows));
+    layout->addLayout(daysRow);
+
+    auto* purgeRow = new QHBoxLayout;
+    purgeRow->addWidget(m_purge);
+    purgeRow->addLayout(NumberRow(m_purgeDays, m_purgeArrows, tr("days")));
+    layout->addLayout(purgeRow);
+
+    layout->addWidget(m_bubbles);
+
+    // Mail: the default recipient of mailed items.
+    auto* mail = new QFormLayout;
+    auto* mailLabel = new QLabel(tr("Default &e-mail address:"));
+    mailLabel->setBuddy(m_mail);
+    m_mail->setPlaceholderText(tr("name@example.org"));
+    mail->addRow(mailLabel, m_mail);
+    layout->addLayout(mail);
+
+    // Reminders: the switch for desktop notifications joins the page here, below mail.
+    layout->addStretch();
+}
+
+void CGeneralPage::OnInitPage() {
+    const CPreferences& prefs = TheApp().Preferences();
+    m_days->setText(QString::number(prefs.DaysDisplayed));
+    m_purge->setChecked(prefs.AutoPurgeFlag != 0);
+    m_purgeDays->setText(QString::number(prefs.AutoPurgeDays));
+    m_bubbles->setChecked(prefs.BubbleDetailsFlag != 0);
+    m_mail->setText(prefs.EMailAddress);
+}
+
+void CGeneralPage::OnOK() {
+    CPreferences& prefs = TheApp().Preferences();
+    GeneralFields fields;
+    fields.daysDisplayed = m_days->text();
+    fields.autoPurge = m_purge->isChecked();
+    fields.autoPurgeDays = m_purgeDays->text();
+    fields.bubbles = m_bubbles->isChecked();
+    fields.eMailAddress = m_mail->text();
+    if (BubbleSettingChanges(prefs, fields.bubbles))
+        ShowMessageId(IDS_BUBBLE_RESTART, MB_OK);
+    if (MailSwitchChanges(prefs, fields.eMailAddress) &&
+        fields.eMailAddress.trimmed() != prefs.EMailAddress.trimmed())
+        ShowMessageId(IDS_MAIL_RESTART, MB_OK);
+    ApplyGeneralPage(prefs, fields);
+}
