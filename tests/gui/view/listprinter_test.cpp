@@ -140,6 +140,23 @@ TEST_F(ListPrinterTest, PrintAsksForThePrinterThenPrintsTheReportOnIt) {
     EXPECT_EQ(Doc().IsModified(), modifiedBefore);
 }
 
+TEST_F(ListPrinterTest, APrinterThatCannotStartEndsTheJobWithTheMessage) {
+    AddItem(0, QStringLiteral("Buy stamps"));
+    const bool modifiedBefore = Doc().IsModified();
+    const int itemsBefore = Doc().GetCount();
+    ListPrinter::SetPrinterSetup([](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(TestEnv::TempDir() + QStringLiteral("/no/such/folder/x.pdf"));
+        return true;
+    });
+    ListPrinter::Print(*frame);
+    ASSERT_EQ(TestEnv::UI().messages.size(), 1u);
+    EXPECT_EQ(TestEnv::UI().messages[0].text, QStringLiteral("Failed to start print job."));
+    EXPECT_EQ(Doc().IsModified(), modifiedBefore);
+    EXPECT_EQ(Doc().GetCount(), itemsBefore);
+    EXPECT_TRUE(Doc().GetPrintList().entries.empty());
+}
+
 struct PlacementCase {
     const char* name;
     Qt::WindowState before;
