@@ -7,6 +7,7 @@
 #include "app/helpsystem.h"
 #include "dialogs/dialogbase.h"
 #include "dialogs/edititemsheet.h"
+#include "dialogs/preferencessheet.h"
 #include "document/tododoc.h"
 #include "model/todoitem.h"
 #include "notify/pagestatusdlg.h"
@@ -99,6 +100,7 @@ protected:
             {"item editor", [this] { return std::make_unique<CEditItemSheet>(m_item, m_list); }},
             {"purge", [this] { return std::make_unique<CPurgeDlg>(30, m_list); }},
             {"calendar", [this] { return std::make_unique<CCalendarDlg>(m_list); }},
+            {"preferences", [] { return std::make_unique<CPreferencesSheet>(); }},
         };
     }
     CToDoItem m_item;
