@@ -7,6 +7,7 @@
 class CToDoItem;
 class QProcess;
 class CToDoDoc;
+class CViewFilter;
 struct CListFont;
 
 // Message-box styles: the button group is the low 4 bits, the icon group bits 4 to 7.
@@ -104,6 +105,14 @@ public:
     virtual bool RunCalendarDialog(CToDoDoc& list, CTimeStamp& day) {
         (void)list;
         (void)day;
+        return false;
+    }
+
+    // The Filter dialog (modal) for `list` on the working record `filter`; on OK answers true
+    // with the record filled from the dialog (StoreFilterAnswers).
+    virtual bool RunFilterDialog(CToDoDoc& list, CViewFilter& filter) {
+        (void)list;
+        (void)filter;
         return false;
     }
 

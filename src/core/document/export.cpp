@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
 #include <optional>
@@ -23,6 +24,7 @@
 namespace {
 
 enum : unsigned {
+    IDS_SAVE_AS_FILTER = 35102,
     IDS_DELIMITED_HEADER = 35116,
     IDS_FAILED_TO_OPEN = 61697,
     IDS_SAVE_FILTERED_ONLY = 62223,
@@ -34,7 +36,8 @@ bool IsExported(const CToDoItem& item) {
 
 bool WriteExportFile(const QString& path, const QByteArray& bytes, CFileError& error) {
     if (CListStorage::IsHeldByAnyone(path)) {
-        error = CFileError{CFileError::sharingViolation, QStringLiteral("the file is a list open for writing")};
+        error = CFileError{CFileError::sharingViolation,
+                           QStringLiteral("the file is a list open for writing")};
         return false;
     }
     return ReplaceWholeFile(path, bytes, error);
@@ -161,7 +164,22 @@ QString ProposedSaveAsName(const QString& title) {
             break;
         }
     }
-    return name + QStringLiteral(".td2");
+    return name + SaveTypeExtension(SAVE_LIST_FILE);
+}
+
+QString SaveAsFilter() {
+    return LoadString(IDS_SAVE_AS_FILTER);
+}
+
+QString SaveTypeExtension(int saveType) {
+    // The filter's entries are "description|pattern" pairs; the pattern of entry n is part 2n-1.
+    const QStringList parts = SaveAsFilter().split(u'|');
+    const qsizetype index = 2 * static_cast<qsizetype>(saveType) - 1;
+    if (saveType < 1 || index >= parts.size())
+        return QString();
+    const QString& pattern = parts[index];
+    const qsizetype dot = pattern.lastIndexOf(u'.');
+    return dot < 0 ? QString() : pattern.mid(dot);
 }
 
 QString PathWithDefaultExtension(const QString& path, int saveType) {
@@ -170,16 +188,8 @@ QString PathWithDefaultExtension(const QString& path, int saveType) {
     const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
     if (fileName.isEmpty() || fileName.contains(u'.'))
         return path;
-    switch (saveType) {
-    case SAVE_TEXT:
-        return path + QStringLiteral(".txt");
-    case SAVE_DELIMITED:
-        return path + QStringLiteral(".csv");
-    case SAVE_ICALENDAR:
-        return path + QStringLiteral(".ics");
-    default:
-        return path + QStringLiteral(".td2");
-    }
+    const QString extension = SaveTypeExtension(saveType);
+    return path + (extension.isEmpty() ? SaveTypeExtension(SAVE_LIST_FILE) : extension);
 }
 
 void SaveListAs(CToDoDoc& list) {

@@ -28,22 +28,29 @@ enum class ExportResult {
 // program, is not replaced. A failure goes through the file-error report (message 61697).
 ExportResult ExportList(const CToDoDoc& list, const QString& path, int saveType);
 
+// The file types of Save As, in the resource form "Description|*.ext|...||" (string 35102): the
+// one list of them. Type n (SAVE_LIST_FILE = 1, ...) is the n-th entry.
+QString SaveAsFilter();
+// The extension of type `saveType` (".td2", ".txt", ".csv"), from its pattern in SaveAsFilter;
+// empty for a type the filter does not hold.
+QString SaveTypeExtension(int saveType);
+
 // The file name Save As proposes for a list titled `title`: the title cut at " [*]" and at the
 // first of  : * ? " < > | / \  , then ".td2".
 QString ProposedSaveAsName(const QString& title);
 
-// The path chosen in Save As, completed with the extension of `saveType` (".td2", ".txt",
-// ".csv", ".ics") when its file name has none.
+// The path chosen in Save As, completed with the extension of `saveType` (SaveTypeExtension; a
+// list file's for an unknown type) when its file name has none.
 QString PathWithDefaultExtension(const QString& path, int saveType);
 
 // The Save As command (57604) of `list`. Nothing while a save runs. With the user filter active
 // it asks (message 62223) whether to save only the filtered list; on Yes the whole list is saved
 // under its own path first. Then the person chooses a path and a type through the user
 // interface's AskSaveAsPath, which sets `list.m_nSaveType` (SAVE_LIST_FILE, SAVE_TEXT or
-// SAVE_DELIMITED or SAVE_ICALENDAR) and completes the path with PathWithDefaultExtension. For "only the filtered
-// list" the master list holds just the items of the view list while the file is written; it gets
-// all its items back afterwards unless a list file was written and the list now is that file,
-// when the items outside the view are destroyed. An export never changes the list's path, title
-// or modified state. A failed save writes "Warning: File save-as failed." to the log. At the end
-// a filtered-only Save As switches the filter off, also after a cancel.
+// SAVE_DELIMITED or SAVE_ICALENDAR) and completes the path with PathWithDefaultExtension. For "only
+// the filtered list" the master list holds just the items of the view list while the file is
+// written; it gets all its items back afterwards unless a list file was written and the list now is
+// that file, when the items outside the view are destroyed. An export never changes the list's
+// path, title or modified state. A failed save writes "Warning: File save-as failed." to the log.
+// At the end a filtered-only Save As switches the filter off, also after a cancel.
 void SaveListAs(CToDoDoc& list);

@@ -44,7 +44,8 @@ public:
     std::unique_ptr<CToDoItem> TakeItemAt(int index);
     // Takes every item for which `pick` holds out of the list in one pass, the others keeping
     // their order, and hands them over in list order without destroying them.
-    std::vector<std::unique_ptr<CToDoItem>> TakeItemsIf(const std::function<bool(const CToDoItem&)>& pick);
+    std::vector<std::unique_ptr<CToDoItem>>
+    TakeItemsIf(const std::function<bool(const CToDoItem&)>& pick);
     // Adds `items` as AddItem(item, false) for each in turn would, in one merge.
     void AddItems(std::vector<std::unique_ptr<CToDoItem>> items);
     // Appends in stored order, without sorting (the list file's reader).
@@ -81,6 +82,9 @@ public:
     CViewFilter& UserFilter() { return m_UserFilter; }
     CViewFilter& ActiveFilter() { return m_fFiltered ? m_UserFilter : m_DefaultFilter; }
     bool IsFiltered() const { return m_fFiltered; }
+    // Makes the default filter active without rebuilding anything (the Filter command switches
+    // the edited user filter on right after).
+    void SetUnfiltered() { m_fFiltered = false; }
 
     // Rebuilds `viewList` from the master list by `filter` (the active one when null); answers
     // the number of entries appended. Day placeholders in `viewList` are owned by it.
@@ -148,11 +152,12 @@ public:
     // A probe: opens the file for reading and closes it; reports a failure.
     static bool CanOpenForReading(const QString& path);
     // The file-error report: the log line and the message.
-    static void ReportFileException(const QString& path, const CFileError& error, bool writing, unsigned defaultId);
+    static void ReportFileException(const QString& path, const CFileError& error, bool writing,
+                                    unsigned defaultId);
 
     bool m_fReadOnlyRequested = false; // opened read-only on request: recorded with "{RO}"
     bool m_fReadOnlyWarned = false;
-    int m_nSaveType = 1;               // 1 list file, 2 text, 3 comma-separated
+    int m_nSaveType = 1; // 1 list file, 2 text, 3 comma-separated
     bool m_fSaving = false;
 
     // ---- Window ----

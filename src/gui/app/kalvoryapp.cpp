@@ -297,6 +297,8 @@ void CKalvoryApp::OrderlyClose() {
 void CKalvoryApp::CommitData(QSessionManager& manager) {
     WriteLog("OnQueryEndSession()\n");
     OrderlyClose();
+    if (m_frame)
+        m_frame->OnEndSession();
     if (m_frame && !m_frame->IsClosing()) {
         manager.cancel();
         return;

@@ -6,6 +6,7 @@
 #include "app/todoapp.h"
 #include "dialogs/filterfiledialog.h"
 #include "dialogs/preferencessheet.h"
+#include "document/export.h"
 #include "document/icalendar.h"
 #include "document/import1.h"
 #include "document/itemclipboard.h"
@@ -15,7 +16,9 @@
 #include "schedule/itemcommands.h"
 #include "schedule/scheduler.h"
 #include "view/aboutdlg.h"
+#include "view/filtercommand.h"
 #include "view/listprinter.h"
+#include "view/literaltitle.h"
 #include "view/todochildframe.h"
 #include "view/todoview.h"
 
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -34,6 +38,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimeZone>
 #include <QToolBar>
 #include <QWhatsThis>
 
@@ -71,6 +76,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     m_animation = {IconOf(Artwork::TrayIcon(2007, 32)), IconOf(Artwork::TrayIcon(2008, 32))};
     m_stillIcon = IconOf(Artwork::TrayIcon(2009, 32));
     m_timer.setInterval(1000);
+    m_monotonic.start();
     connect(&m_timer, &QTimer::timeout, this, &CMainFrame::OnTimer);
 }
 
@@ -497,18 +503,15 @@ void CMainFrame::UpdateCommandStates() {
     // do anything (Save does nothing for a read-only list).
     for (int id :
          {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
-          ID_VIEW_EXPAND_ALL, ID_VIEW_COLLAPSE_ALL, ID_FILTERED_LIST, ID_DATABASE_DUMP,
+          ID_FILTER, ID_VIEW_EXPAND_ALL, ID_VIEW_COLLAPSE_ALL, ID_FILTERED_LIST, ID_DATABASE_DUMP,
           ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_CASCADE, ID_WINDOW_ARRANGE})
         Command(id)->setEnabled(withList);
     Command(ID_FILTERED_LIST)->setChecked(withList && doc->IsFiltered());
-    // Those of later work stay off until they exist.
-    for (int id : {ID_FILTER})
-        Command(id)->setEnabled(false);
     // The item commands by the list's own rules. Asking for Delete also moves the list's
     // current day to the current item's day.
-    for (int id : {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER,
-                   ID_EDIT_ITEM, ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW,
-                   ID_SEND_MAIL}) {
+    for (int id :
+         {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER, ID_EDIT_ITEM,
+          ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW, ID_SEND_MAIL}) {
         const CCommandState state =
             withList ? QueryCommand(*doc, static_cast<unsigned>(id)) : CCommandState{};
         QAction* action = Command(id);
@@ -551,7 +554,7 @@ void CMainFrame::UpdateWindowMenu() {
     CToDoChildFrame* active = ActiveFrame();
     for (size_t i = 0; i < frames.size(); ++i) {
         QAction* a = m_windowMenu->addAction(
-            QStringLiteral("&%1 %2").arg(i + 1).arg(frames[i]->windowTitle()));
+            QStringLiteral("&%1 %2").arg(i + 1).arg(frames[i]->Document()->GetTitle()));
         a->setCheckable(true);
         a->setChecked(frames[i] == active);
         const int position = static_cast<int>(i) + 1;
@@ -562,7 +565,9 @@ void CMainFrame::UpdateWindowMenu() {
 void CMainFrame::UpdateTitle() {
     const QString app = GuiString(IDS_APP_TITLE);
     CToDoChildFrame* frame = ActiveFrame();
-    setWindowTitle(frame ? app + QStringLiteral(" - ") + frame->Document()->GetTitle() : app);
+    setWindowTitle(frame ? app + QStringLiteral(" - ") +
+                               LiteralWindowTitle(frame->Document()->GetTitle())
+                         : app);
 }
 
 // ---- Lists ----
@@ -759,7 +764,10 @@ void CMainFrame::ConnectFileCommands() {
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     OnFrameCommand(ID_FILE_CLOSE, [](CToDoChildFrame& frame) { frame.close(); });
     OnListCommand(ID_FILE_SAVE, [](CToDoDoc& doc) { doc.OnFileSave(); });
-    OnListCommand(ID_FILE_SAVE_AS, [](CToDoDoc& doc) { doc.DoSave(QString()); });
+    OnFrameCommand(ID_FILE_SAVE_AS, [](CToDoChildFrame& frame) {
+        SaveListAs(*frame.Document());
+        frame.UpdateTitle(); // a list file saved under another name takes that name
+    });
     OnFrameCommand(ID_FILE_PRINT, [](CToDoChildFrame& frame) { ListPrinter::Print(frame); });
     OnFrameCommand(ID_FILE_PRINT_PREVIEW,
                    [this](CToDoChildFrame& frame) { ListPrinter::Preview(frame, *this); });
@@ -783,14 +791,15 @@ void CMainFrame::ConnectEditCommands() {
 }
 
 void CMainFrame::ConnectListCommands() {
-    for (int id : {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER,
-                   ID_EDIT_ITEM, ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW,
-                   ID_SEND_MAIL})
+    for (int id :
+         {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER, ID_EDIT_ITEM,
+          ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW, ID_SEND_MAIL})
         OnListCommand(id, [id](CToDoDoc& doc) { RunCommand(doc, static_cast<unsigned>(id)); });
     OnFrameCommand(ID_VIEW_EXPAND_ALL, [](CToDoChildFrame& frame) { frame.View()->ExpandAll(); });
     OnFrameCommand(ID_VIEW_COLLAPSE_ALL,
                    [](CToDoChildFrame& frame) { frame.View()->CollapseAll(); });
     OnListCommand(ID_FILTERED_LIST, [](CToDoDoc& doc) { doc.OnFilteredList(); });
+    OnListCommand(ID_FILTER, [](CToDoDoc& doc) { OnFilter(doc); });
     OnListCommand(ID_DATABASE_DUMP, [](CToDoDoc& doc) { doc.OnDatabaseDump(); });
 }
 
@@ -810,7 +819,7 @@ void CMainFrame::ConnectWindowCommands() {
     OnCommand(ID_WINDOW_TILE_HORZ, [this] { TileWindows(true); });
     OnCommand(ID_WINDOW_TILE_VERT, [this] { TileWindows(false); });
     OnCommand(ID_WINDOW_CASCADE, [this] { m_mdi->cascadeSubWindows(); });
-    OnCommand(ID_WINDOW_ARRANGE, [this] { m_mdi->tileSubWindows(); });
+    OnCommand(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); });
 }
 
 void CMainFrame::ConnectHelpCommands() {
@@ -846,9 +855,33 @@ void CMainFrame::OpenRecentFile(int index) {
     UpdateRecentMenu();
 }
 
+void CMainFrame::ArrangeIcons() {
+    const QRect area = m_mdi->viewport()->rect();
+    int x = 0;
+    int bottom = area.bottom() + 1;
+    for (CToDoChildFrame* f : Frames()) {
+        if (!f->isMinimized())
+            continue;
+        const QSize size = f->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            bottom -= size.height();
+        }
+        f->move(x, bottom - size.height());
+        x += size.width();
+    }
+}
+
+void CMainFrame::OnEndSession() {
+    WriteLog("OnEndSession()\n");
+}
+
 // ---- Timer, clock and tray ----
 
 void CMainFrame::OnTimer() {
+    if (m_timeWatch.Observe(QDateTime::currentMSecsSinceEpoch(), m_monotonic.elapsed(),
+                            QTimeZone::systemTimeZoneId()))
+        OnTimeChange();
     const std::optional<QString> clock = m_tick.OnTimer(CTickDriver::kTimerId);
     // The minute and day processing may have changed the lists' items and current ones.
     UpdateCommandStates();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/timechangewatch.h"
 #include "app/traynotifyicon.h"
 #include "schedule/tickdriver.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -61,8 +63,13 @@ public:
     QAction* Command(int id) const;
     bool IsInTray() const { return m_inTray; }
 
-    // The one-second tick (the timer calls it; tests may too).
+    // The one-second tick (the timer calls it; tests may too). A change of the system's time or
+    // time zone since the last tick is seen first (OnTimeChange).
     void OnTimer();
+    // The session manager ends the session (after the query that closed the lists).
+    void OnEndSession();
+    // Arrange Icons (57649): the minimised list windows in rows along the bottom of the area.
+    void ArrangeIcons();
     bool IsTimerRunning() const { return m_timer.isActive(); }
     QString ClockText() const;
     QRect NormalPlacement() const { return m_normal; }
@@ -136,6 +143,8 @@ private:
     QLabel* m_messagePane = nullptr;
     QTimer m_timer;
     CTickDriver m_tick;
+    CTimeChangeWatch m_timeWatch;
+    QElapsedTimer m_monotonic;
     QRect m_normal;
     CTrayNotifyIcon m_tray;
     std::vector<QIcon> m_animation; // icons 2007 and 2008

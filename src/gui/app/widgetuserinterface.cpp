@@ -10,7 +10,9 @@
 #include "resources/guistrings.h"
 #include "schedule/reminderdlg.h"
 #include "view/calendardlg.h"
+#include "view/filterdlg.h"
 #include "view/listfontconv.h"
+#include "view/literaltitle.h"
 #include "view/messagedlg.h"
 #include "view/purgedlg.h"
 
@@ -72,23 +74,18 @@ void CWidgetUserInterface::SetWaitCursor(bool on) {
 }
 
 bool CWidgetUserInterface::AskSaveAsPath(CToDoDoc& list, QString& path) {
-    CFilterFileDialog dlg(false, GuiString(IDS_SAVE_FILTER), m_frame);
+    CFilterFileDialog dlg(false, SaveAsFilter(), m_frame);
     dlg.setWindowTitle(QObject::tr("Save As"));
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
-    QString proposed = path.isEmpty() ? list.GetTitle() : path;
-    if (proposed.isEmpty())
-        proposed = QStringLiteral("ToDo");
-    QFileInfo info(proposed);
-    QString folder = info.isAbsolute()
-                         ? info.absolutePath()
-                         : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    // The list's own folder; a list without a file starts in the documents folder.
+    QString folder = list.GetPathName().isEmpty()
+                         ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                         : QFileInfo(list.GetPathName()).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     dlg.setDirectory(folder);
-    QString name = info.fileName();
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".td2");
-    dlg.selectFile(name);
+    dlg.SelectType(SAVE_LIST_FILE);
+    dlg.selectFile(ProposedSaveAsName(list.GetTitle()));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     list.m_nSaveType = std::max(1, dlg.FilterIndex());
@@ -142,6 +139,11 @@ bool CWidgetUserInterface::RunCalendarDialog(CToDoDoc& list, CTimeStamp& day) {
         return false;
     dlg.GetDay(day);
     return true;
+}
+
+bool CWidgetUserInterface::RunFilterDialog(CToDoDoc& list, CViewFilter& filter) {
+    CFilterDlg dlg(filter, list, LiteralWindowTitle(list.GetTitle()), m_frame);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 bool CWidgetUserInterface::RunFontDialog(CListFont& font) {

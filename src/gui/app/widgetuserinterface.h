@@ -32,6 +32,7 @@ public:
     bool EditItem(CToDoItem& item, CToDoDoc& list, bool& dateChanged) override;
     bool RunPurgeDialog(CToDoDoc& list, int& days) override;
     bool RunCalendarDialog(CToDoDoc& list, CTimeStamp& day) override;
+    bool RunFilterDialog(CToDoDoc& list, CViewFilter& filter) override;
     bool RunFontDialog(CListFont& font) override;
     // A reminder window of its own for `item`, shown in the cascade; answers nullptr without a
     // widget application.

@@ -1,11 +1,14 @@
 #include "dialogs/filterfiledialog.h"
 
+#include "app/helpsystem.h"
 #include "dialogs/dialogbase.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 CFilterFileDialog::CFilterFileDialog(bool open, const QString& filter, QWidget* parent)
     : QFileDialog(parent), m_patterns(Patterns(filter)), m_nameFilters(NameFilters(filter)) {
@@ -17,6 +20,12 @@ CFilterFileDialog::CFilterFileDialog(bool open, const QString& filter, QWidget* 
     connect(this, &QFileDialog::filterSelected, this, [this](const QString& chosen) {
         OnTypeChange(static_cast<int>(m_nameFilters.indexOf(chosen)) + 1);
     });
+    if (auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+        m_help = box->addButton(QDialogButtonBox::Help);
+        SetControlId(m_help, 1038);
+        connect(m_help, &QAbstractButton::clicked, this,
+                [this] { Help::ShowTopic(Help::kDialogBase + HelpTemplate(), this); });
+    }
     m_readOnly = new QCheckBox(tr("&Read only"), this);
     m_readOnly->hide();
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
@@ -86,16 +95,31 @@ void CFilterFileDialog::SetFileNameText(const QString& text) {
         edit->setText(text);
 }
 
+unsigned CFilterFileDialog::HelpTemplate() const {
+    // The framework's templates of the two common dialogs.
+    return acceptMode() == QFileDialog::AcceptOpen ? 28676 : 28677;
+}
+
+void CFilterFileDialog::SelectType(int filterIndex) {
+    if (filterIndex < 1 || filterIndex > m_nameFilters.size())
+        return;
+    selectNameFilter(m_nameFilters[filterIndex - 1]);
+    OnTypeChange(filterIndex);
+}
+
 void CFilterFileDialog::OnTypeChange(int filterIndex) {
     if (filterIndex < 1 || filterIndex > m_patterns.size())
         return;
     const QString extension = PatternExtension(m_patterns[filterIndex - 1]);
+    // A name typed without extension, and the check for a file to replace, take the type's.
+    if (acceptMode() == QFileDialog::AcceptSave)
+        setDefaultSuffix(extension == QStringLiteral(".*") ? QString() : extension.mid(1));
     const QString typed = FileNameText();
     if (typed.isEmpty() || extension.isEmpty())
         return;
     const QString renamed = ReplaceExtension(typed, extension);
-    SetFileNameText(renamed);
     selectFile(renamed);
+    SetFileNameText(renamed);
 }
 
 void CFilterFileDialog::showEvent(QShowEvent* event) {

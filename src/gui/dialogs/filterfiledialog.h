@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+class QAbstractButton;
 class QCheckBox;
 
 // The file dialog of Open and Save As: when the person picks another file type, the name typed
@@ -32,8 +33,14 @@ public:
     // The text of the file-name field.
     QString FileNameText() const;
     void SetFileNameText(const QString& text);
+    // Chooses the file-type entry `filterIndex` (from 1); a name typed without extension gets
+    // that type's extension.
+    void SelectType(int filterIndex);
     // What a change of the file-type entry does (also called by the dialog itself).
     void OnTypeChange(int filterIndex);
+    // The Help button (identifier 1038) shows the topic of Open or of Save As.
+    QAbstractButton* HelpButton() const { return m_help; }
+    unsigned HelpTemplate() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,5 +49,6 @@ private:
     QStringList m_patterns;
     QStringList m_nameFilters;
     QCheckBox* m_readOnly = nullptr;
+    QAbstractButton* m_help = nullptr;
     bool m_placed = false;
 };

@@ -3,6 +3,7 @@
 #include "app/todoapp.h"
 #include "document/tododoc.h"
 #include "resources/artwork.h"
+#include "view/literaltitle.h"
 #include "view/todoview.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ CToDoChildFrame::~CToDoChildFrame() {
 }
 
 void CToDoChildFrame::UpdateTitle() {
-    const QString title = m_doc->GetTitle();
+    const QString title = LiteralWindowTitle(m_doc->GetTitle());
     if (title != windowTitle()) {
         setWindowTitle(title);
         emit TitleChanged();

@@ -320,9 +320,72 @@ void StateMarkDrawing(QPainter& p, int index) {
     }
 }
 
+// The face of an image button of 22 by 22 pixels: raised, pressed (sunken, the picture one
+// pixel down and right), focused (raised with a dotted frame inside) or disabled (flat, the
+// picture in grey).
+void ButtonFace(QPainter& p, char state) {
+    const bool down = state == 'D';
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(212, 208, 200));
+    p.drawRect(QRectF(0, 0, 22, 22));
+    const QColor light(255, 255, 255), shadow(128, 128, 128), dark(64, 64, 64);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(down ? dark : light);
+    p.drawLine(0, 0, 21, 0);
+    p.drawLine(0, 0, 0, 21);
+    p.setPen(down ? light : dark);
+    p.drawLine(0, 21, 21, 21);
+    p.drawLine(21, 0, 21, 21);
+    if (down) {
+        p.setPen(shadow);
+        p.drawLine(1, 1, 20, 1);
+        p.drawLine(1, 1, 1, 20);
+    } else {
+        p.setPen(shadow);
+        p.drawLine(1, 20, 20, 20);
+        p.drawLine(20, 1, 20, 20);
+    }
+    if (state == 'F') {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(3, 3, 15, 15);
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void CalendarButtonPicture(QPainter& p, bool grey) {
+    const QColor ink = grey ? QColor(150, 150, 150) : kOutline;
+    p.setPen(Pen(ink));
+    p.setBrush(grey ? QColor(230, 230, 230) : QColor(Qt::white));
+    p.drawRect(QRectF(0.5, 1.5, 13, 11.5));
+    p.setBrush(grey ? QColor(190, 190, 190) : kAlertRed);
+    p.drawRect(QRectF(0.5, 1.5, 13, 3));
+    p.drawLine(QPointF(3.5, 0), QPointF(3.5, 2.5));
+    p.drawLine(QPointF(10.5, 0), QPointF(10.5, 2.5));
+    p.setPen(Pen(grey ? QColor(170, 170, 170) : QColor(90, 90, 90), 1));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            p.drawPoint(QPointF(2.5 + c * 3, 6.5 + r * 2.2));
+    if (!grey) {
+        p.setPen(Pen(kBlue, 1.4));
+        p.drawRect(QRectF(8.5, 10.5, 2, 1.2));
+    }
+}
+
 } // namespace
 
 namespace Artwork {
+
+QImage ButtonImage(const QString& name, char state, int scale) {
+    if (name != QLatin1String("CALEND") || QByteArrayView("UDFX").indexOf(state) < 0)
+        return QImage();
+    QImage img = Blank(kButtonImageSize, kButtonImageSize, scale);
+    CellPainter p(img, scale);
+    ButtonFace(p, state);
+    p.translate(state == 'D' ? 5 : 4, state == 'D' ? 5 : 4);
+    CalendarButtonPicture(p, state == 'X');
+    return img;
+}
 
 QImage TreePicture(int index, int scale) {
     if (index < 0 || index >= kPictureCount)

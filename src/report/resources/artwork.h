@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
@@ -45,6 +46,12 @@ QImage TrayIcon(int resourceId, int size = 22);
 // The icon of an item kind for the "please wait" window: 2003 ToDo Item, 2004 Appointment,
 // 2005 Application, 2006 Reminder; `size` pixels square.
 QImage KindIcon(int resourceId, int size = 32);
+
+// The pictures of an image button, by the button's caption name ("CALEND") and its state: 'U'
+// normal, 'D' pressed, 'F' focused, 'X' disabled; 22 by 22 pixels (times `scale`). An empty image
+// for a name or state without a picture.
+constexpr int kButtonImageSize = 22;
+QImage ButtonImage(const QString& name, char state, int scale = 1);
 
 // The link cursor (9001): a pointing hand of 32 by 32 pixels whose finger tip is at (12, 1).
 QImage LinkCursor();

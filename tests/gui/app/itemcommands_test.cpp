@@ -35,31 +35,9 @@
 
 namespace {
 
+using GuiTest::DialogDriver;
 using GuiTest::MakeItem;
 using GuiTest::WaitFor;
-
-// Acts once on the first visible dialog of type `Dialog` that opens while it is alive.
-template <class Dialog> class DialogDriver {
-public:
-    explicit DialogDriver(std::function<void(Dialog&)> act) {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, act] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* dlg = qobject_cast<Dialog*>(w);
-                if (!dlg || !dlg->isVisible() || m_done)
-                    continue;
-                m_done = true;
-                act(*dlg);
-            }
-        });
-        m_timer.start();
-    }
-    bool Done() const { return m_done; }
-
-private:
-    QTimer m_timer;
-    bool m_done = false;
-};
 
 class ItemCommandsTest : public ::testing::Test {
 protected:
@@ -204,7 +182,8 @@ TEST_F(ItemCommandsTest, StatesFollowTheRulesOfTheActiveList) {
     frame.Command(ID_FILTERED_LIST)->trigger();
     EXPECT_TRUE(writable->Document()->IsFiltered());
     EXPECT_TRUE(frame.Command(ID_FILTERED_LIST)->isChecked());
-    EXPECT_TRUE(writable->windowTitle().endsWith(QStringLiteral(" [*]")));
+    // The caption in the form Qt shows as " [*]" (a bare "[*]" is its modified-mark place).
+    EXPECT_TRUE(writable->windowTitle().endsWith(QStringLiteral(" [*][*]")));
     frame.Command(ID_FILTERED_LIST)->trigger();
     EXPECT_FALSE(writable->Document()->IsFiltered());
     EXPECT_FALSE(frame.Command(ID_FILTERED_LIST)->isChecked());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +38,29 @@ private:
 
 // Processes events until `done` holds or `ms` pass; answers whether it holds.
 bool WaitFor(const std::function<bool()>& done, int ms = 10000);
+
+// Acts once on the first visible dialog of type `Dialog` that opens while it is alive.
+template <class Dialog> class DialogDriver {
+public:
+    explicit DialogDriver(std::function<void(Dialog&)> act) {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, act] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dlg = qobject_cast<Dialog*>(w);
+                if (!dlg || !dlg->isVisible() || m_done)
+                    continue;
+                m_done = true;
+                act(*dlg);
+            }
+        });
+        m_timer.start();
+    }
+    bool Done() const { return m_done; }
+
+private:
+    QTimer m_timer;
+    bool m_done = false;
+};
 
 // A small item for a list, due `dayOffset` days from today.
 std::unique_ptr<CToDoItem> MakeItem(uint16_t type, int dayOffset, const QString& text);
