@@ -70,6 +70,7 @@ void CPagerPage::setupLayout() {
         ++row;
     };
     add(tr("&Modem on:"), m_port);
+    m_port->lineEdit()->setAccessibleName(tr("Modem on:"));
     add(tr("&Baud Rate:"), m_baud);
     add(tr("Modem &Init:"), m_modemInit);
     add(tr("&Dial Prefix:"), m_dialPrefix);

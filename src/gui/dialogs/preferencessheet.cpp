@@ -34,6 +34,7 @@ CPreferencesSheet::CPreferencesSheet(QWidget* parent)
         m_defaults[kind] = new CItemDefaultsPage(kind);
         AddPage(m_defaults[kind], LoadString(IDS_KIND_CAPTION_FIRST + kind));
     }
+    Tabs()->setUsesScrollButtons(false); // all seven tabs in view
     Tabs()->setCurrentIndex(0);
     connect(Tabs(), &QTabWidget::currentChanged, this, &CPreferencesSheet::OnPageChange);
     OnPageChange(0);
