@@ -316,9 +316,7 @@ int CKalvoryApp::ExitInstance() {
         m_app->m_pPageCaller = nullptr;
     m_pageStatus.reset(); // empties the page queue after a cancelled or accepted call
     if (m_app && !m_bSecondInstance) {
-        // An empty list leaves the file alone, unless the person emptied it.
-        if (!m_app->m_Keywords.isEmpty() || m_app->m_bKeywordsEdited)
-            SaveKeywords(m_app->m_strKeywordFile, m_app->m_Keywords);
+        SaveKeywordsAtExit(*m_app);
         WriteLog("Kalvory Log Closing\n");
         CloseLog();
     }

@@ -14,7 +14,6 @@ namespace {
 constexpr unsigned kFailedToOpen = 61697;
 constexpr unsigned kFailedToSave = 61698;
 
-
 } // namespace
 
 void LoadKeywords(const QString& path, QStringList& keywords) {
@@ -50,4 +49,9 @@ bool SaveKeywords(const QString& path, const QStringList& keywords) {
         return false;
     }
     return true;
+}
+
+void SaveKeywordsAtExit(const CToDoApp& app) {
+    if (!app.m_Keywords.isEmpty() || app.m_bKeywordsEdited)
+        SaveKeywords(app.m_strKeywordFile, app.m_Keywords);
 }

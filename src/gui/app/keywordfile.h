@@ -12,3 +12,9 @@ void LoadKeywords(const QString& path, QStringList& keywords);
 // Writes every non-empty keyword in order, replacing the file atomically. A failure is reported
 // as a file error; the old file is then unchanged. Answers whether the file was written.
 bool SaveKeywords(const QString& path, const QStringList& keywords);
+
+class CToDoApp;
+// The keyword list at the end of a run: written when it holds keywords or the preferences
+// changed it (so that removing the last keyword sticks); an untouched empty list leaves the file
+// as it was.
+void SaveKeywordsAtExit(const CToDoApp& app);

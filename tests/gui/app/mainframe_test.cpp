@@ -348,4 +348,38 @@ TEST(Keywords, BlankLinesAreDroppedAndAnEmptyListLeavesTheFile) {
     EXPECT_TRUE(none.isEmpty());
 }
 
+TEST(Keywords, AtExitAnUntouchedEmptyListLeavesTheFileAndAnEmptiedOneEmptiesIt) {
+    CToDoApp& app = TestEnv::App();
+    app.m_strKeywordFile = TestEnv::TempDir() + QStringLiteral("/exit-keywords.lst");
+    const auto write = [&](const QByteArray& data) {
+        QFile f(app.m_strKeywordFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    };
+    const auto read = [&] {
+        QFile f(app.m_strKeywordFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+    };
+    struct Case {
+        const char* name;
+        QStringList keywords;
+        bool edited;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"untouched empty list", {}, false, "Home\r\n"},
+        {"emptied by the preferences", {}, true, ""},
+        {"keywords", {QStringLiteral("Bank"), QStringLiteral("Work")}, false, "Bank\r\nWork\r\n"},
+    };
+    for (const Case& c : cases) {
+        write("Home\r\n");
+        app.m_Keywords = c.keywords;
+        app.m_bKeywordsEdited = c.edited;
+        SaveKeywordsAtExit(app);
+        EXPECT_EQ(read(), c.after) << c.name;
+    }
+    app.m_Keywords.clear();
+    app.m_bKeywordsEdited = false;
+}
+
 } // namespace
