@@ -92,9 +92,9 @@ void CGeneralPage::OnOK() {
     fields.bubbles = m_bubbles->isChecked();
     fields.eMailAddress = m_mail->text();
     if (BubbleSettingChanges(prefs, fields.bubbles))
-        ShowMessageId(IDS_BUBBLE_RESTART, MB_OK);
+        ShowMessageId(IDS_BUBBLE_RESTART, MB_OK | MB_ICONINFORMATION);
     if (MailSwitchChanges(prefs, fields.eMailAddress) &&
         fields.eMailAddress.trimmed() != prefs.EMailAddress.trimmed())
-        ShowMessageId(IDS_MAIL_RESTART, MB_OK);
+        ShowMessageId(IDS_MAIL_RESTART, MB_OK | MB_ICONINFORMATION);
     ApplyGeneralPage(prefs, fields);
 }
