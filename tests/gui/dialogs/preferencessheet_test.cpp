@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include "app/commands.h"
+#include "app/helpsystem.h"
 #include "app/mainframe.h"
 #include "app/soundplayer.h"
 #include "app/widgetuserinterface.h"
@@ -335,6 +336,27 @@ TEST_F(PreferencesSheetTest, ItemDefaultsPagesShowTheirKindAndPlayItsSound) {
     EXPECT_EQ(Prefs().DefaultToDoRemindLead, 6);
     EXPECT_EQ(Prefs().ApplicationSound, Q("/no/such/sound.wav"));
     EXPECT_EQ(CItemDefaultsPage::BrowseFolder(bell), Q(KALVORY_BUILD_SOUNDS));
+}
+
+TEST_F(PreferencesSheetTest, HelpShowsThePageInFrontAndEveryControlHasAPopup) {
+    auto sheet = Open();
+    const char* pages[] = {"prefgeneral.html", "prefpager.html", "prefkeywords.html",
+                           "prefitems.html",   "prefitems.html", "prefitems.html",
+                           "prefitems.html"};
+    const char* anchors[] = {"h2008C", "h20092", "h20093", "h2008D", "h2008D", "h2008D", "h2008D"};
+    for (int i = 0; i < 7; ++i) {
+        sheet->ShowPage(i);
+        GuiTest::OpenedUrls().clear();
+        sheet->OnHelp();
+        ASSERT_EQ(GuiTest::OpenedUrls().size(), 1u) << i;
+        EXPECT_EQ(GuiTest::OpenedUrls().front().fileName(), Q(pages[i])) << i;
+        EXPECT_EQ(GuiTest::OpenedUrls().front().fragment(), Q(anchors[i])) << i;
+        for (QWidget* control : sheet->Tabs()->widget(i)->findChildren<QWidget*>()) {
+            if (const int id = ControlId(control))
+                EXPECT_FALSE(Help::PopupText(0x80000000u + unsigned(id)).isEmpty())
+                    << "page " << i << " control " << id;
+        }
+    }
 }
 
 // Acts once on the first preferences sheet that opens while it is alive.
