@@ -52,6 +52,9 @@ CItemDefaultsPage::CItemDefaultsPage(unsigned kind)
     m_browse->setText(QStringLiteral("..."));
     m_play->setToolTip(tr("Play the sound"));
     m_stop->setToolTip(tr("Stop the sound"));
+    m_play->setAccessibleDescription(m_play->toolTip());
+    m_stop->setAccessibleDescription(m_stop->toolTip());
+    m_browse->setToolTip(tr("Choose a sound file"));
     const bool inDays = kind == ITEM_TODO || kind == ITEM_REMINDER;
     m_unit->setText(LoadString(inDays ? IDS_DAYS : IDS_MINUTES) + LoadString(IDS_BEFOREHAND));
     setupLayout();
