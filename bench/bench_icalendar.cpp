@@ -78,6 +78,15 @@ const QByteArray& PeersDataSet() {
     return text;
 }
 
+// Reads `text` into a list as the import does; the number of items.
+int ImportedCount(const QByteArray& text) {
+    CToDoDoc list;
+    CICalendarRead read;
+    ReadICalendar(text, list, read);
+    list.AddItems(std::move(read.items));
+    return list.GetCount();
+}
+
 long PeakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -105,13 +114,8 @@ void BM_ImportPeersPeak(benchmark::State& state) {
 
 void BM_ImportPeers(benchmark::State& state) {
     const QByteArray& text = PeersDataSet();
-    for (auto _ : state) {
-        CToDoDoc list;
-        CICalendarRead read;
-        ReadICalendar(text, list, read);
-        list.AddItems(std::move(read.items));
-        benchmark::DoNotOptimize(list.GetCount());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImportedCount(text));
 }
 
 void BM_Export(benchmark::State& state) {
@@ -133,13 +137,8 @@ void BM_LibicalParsesTheExport(benchmark::State& state) {
 
 void BM_ImportOwnExport(benchmark::State& state) {
     const QByteArray& text = Export100k();
-    for (auto _ : state) {
-        CToDoDoc list;
-        CICalendarRead read;
-        ReadICalendar(text, list, read);
-        list.AddItems(std::move(read.items));
-        benchmark::DoNotOptimize(list.GetCount());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImportedCount(text));
 }
 
 } // namespace

@@ -48,6 +48,21 @@ void RemovePlaceholders(CToDoDoc& list) {
             list.RemoveItemAt(i);
 }
 
+// The file an import reads and the new list it writes (absolute), from the arguments; false
+// with the exit status for a usage error, also when the list would replace `inputName`.
+bool ImportPaths(CArgs& a, const QStringList& args, const QString& inputName, QString& input,
+                 QString& output, int& exitCode) {
+    if (!a.Parse(args, exitCode))
+        return false;
+    input = a.Positionals().at(0);
+    output = QFileInfo(a.Positionals().at(1)).absoluteFilePath();
+    if (output == QFileInfo(input).absoluteFilePath()) {
+        exitCode = a.UsageError(QStringLiteral("the new list would replace the ") + inputName);
+        return false;
+    }
+    return true;
+}
+
 // An import writes a new list: an existing file only with --force (reported otherwise).
 bool MayWriteNewList(const CArgs& a, const QString& output) {
     if (QFileInfo::exists(output) && !a.IsSet(Name(kForce))) {
@@ -83,12 +98,9 @@ int RunImportTdo(const QStringList& args) {
             "open)\n"),
         {kForce}, 2);
     int exitCode = EXIT_DONE;
-    if (!a.Parse(args, exitCode))
+    QString input, output;
+    if (!ImportPaths(a, args, QStringLiteral("1.0 file"), input, output, exitCode))
         return exitCode;
-    const QString input = a.Positionals().at(0);
-    const QString output = QFileInfo(a.Positionals().at(1)).absoluteFilePath();
-    if (output == QFileInfo(input).absoluteFilePath())
-        return a.UsageError(QStringLiteral("the new list would replace the 1.0 file"));
 
     CCliSession session(QStringLiteral("import-tdo ") + input + u' ' + output);
     if (!MayWriteNewList(a, output))
@@ -129,12 +141,9 @@ int RunImportIcs(const QStringList& args) {
                 "open)\n"),
             {kForce}, 2);
     int exitCode = EXIT_DONE;
-    if (!a.Parse(args, exitCode))
+    QString input, output;
+    if (!ImportPaths(a, args, QStringLiteral("calendar file"), input, output, exitCode))
         return exitCode;
-    const QString input = a.Positionals().at(0);
-    const QString output = QFileInfo(a.Positionals().at(1)).absoluteFilePath();
-    if (output == QFileInfo(input).absoluteFilePath())
-        return a.UsageError(QStringLiteral("the new list would replace the calendar file"));
 
     CCliSession session(QStringLiteral("import-ics ") + input + u' ' + output);
     if (!MayWriteNewList(a, output))

@@ -980,11 +980,8 @@ QString ICalendarImportSummary(const CICalendarRead& read) {
 bool ImportICalendar(CToDoDoc& list, const QString& path) {
     CWaitCursor wait;
     QByteArray bytes;
-    CFileError error;
-    if (!ReadWholeFile(path, bytes, error)) {
-        CToDoDoc::ReportFileException(path, error, false, IDS_FAILED_TO_OPEN);
+    if (!ReadImportFile(path, bytes))
         return false;
-    }
     CICalendarRead read;
     if (!ReadICalendar(bytes, list, read)) {
         // The reason is the person's to see: it says what is wrong with the file.

@@ -122,14 +122,19 @@ void ReportVersion1Damage(const QString& path, Version1Read read) {
                                   IDS_FAILED_TO_OPEN);
 }
 
+bool ReadImportFile(const QString& path, QByteArray& bytes) {
+    CFileError error;
+    if (ReadWholeFile(path, bytes, error))
+        return true;
+    CToDoDoc::ReportFileException(path, error, false, IDS_FAILED_TO_OPEN);
+    return false;
+}
+
 bool ImportVersion1(CToDoDoc& list, const QString& path) {
     CWaitCursor wait;
     QByteArray bytes;
-    CFileError error;
-    if (!ReadWholeFile(path, bytes, error)) {
-        CToDoDoc::ReportFileException(path, error, false, IDS_FAILED_TO_OPEN);
+    if (!ReadImportFile(path, bytes))
         return false;
-    }
     Version1Read read = Version1Read::complete;
     const int count = AddVersion1Items(list, bytes, &read);
     switch (read) {

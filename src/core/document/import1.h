@@ -46,6 +46,10 @@ int AddVersion1Items(CToDoDoc& list, const QByteArray& bytes, Version1Read* resu
 // complete read).
 void ReportVersion1Damage(const QString& path, Version1Read read);
 
+// The whole file an import reads; false (reported through the file-error report, 61697) when
+// it cannot be read.
+bool ReadImportFile(const QString& path, QByteArray& bytes);
+
 // The end of an import into the fresh list `list` from the file at `path`: the list set up as
 // after an open (its title the file's name) and, when it received items, marked changed with a
 // save posted, so that they are saved with the list.
