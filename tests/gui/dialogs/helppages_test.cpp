@@ -10,10 +10,12 @@
 #include "dialogs/preferencessheet.h"
 #include "document/tododoc.h"
 #include "model/todoitem.h"
+#include "view/viewfilter.h"
 #include "notify/pagestatusdlg.h"
 #include "schedule/reminderdlg.h"
 #include "view/aboutdlg.h"
 #include "view/calendardlg.h"
+#include "view/filterdlg.h"
 #include "view/messagedlg.h"
 #include "view/purgedlg.h"
 
@@ -101,10 +103,14 @@ protected:
             {"purge", [this] { return std::make_unique<CPurgeDlg>(30, m_list); }},
             {"calendar", [this] { return std::make_unique<CCalendarDlg>(m_list); }},
             {"preferences", [] { return std::make_unique<CPreferencesSheet>(); }},
+            {"filter", [this] {
+                 return std::make_unique<CFilterDlg>(m_filter, m_list, QStringLiteral("Filter"));
+             }},
         };
     }
     CToDoItem m_item;
     CToDoDoc m_list;
+    CViewFilter m_filter;
 };
 
 TEST_F(HelpPagesTest, EveryDialogAndPageHasItsOwnPageAndEveryControlItsText) {
