@@ -102,7 +102,7 @@ int RunAgenda(const QStringList& args) {
 
     CCliSession session(QStringLiteral("agenda ") + path);
     COpenedList opened;
-    if (!OpenForQuery(session, path, days, a.IsSet(kFiltered.names().first()), opened))
+    if (!OpenForQuery(path, days, a.IsSet(kFiltered.names().first()), opened))
         return EXIT_REFUSED;
     if (a.IsSet(kJson.names().first()))
         PrintOut(QJsonDocument(AgendaJson(*opened.view)).toJson(QJsonDocument::Compact) + '\n');
@@ -180,7 +180,7 @@ int RunExport(const QStringList& args) {
     if (ics && !filtered)
         return WriteExport(StoredListForExport(path).get(), output, saveType);
     COpenedList opened;
-    if (!OpenForQuery(session, path, 0, filtered, opened))
+    if (!OpenForQuery(path, 0, filtered, opened))
         return EXIT_REFUSED;
 
     // Filtered, the export holds the entries of the view list, in its order, as Save As of the

@@ -14,7 +14,6 @@
 #include "resources/stringtable.h"
 #include "schedule/itemcommands.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -106,11 +105,11 @@ int RunImportTdo(const QStringList& args) {
     if (!MayWriteNewList(a, output))
         return EXIT_REFUSED;
     // How the records read decides whether anything is written at all.
-    QFile probe(input);
+    QByteArray bytes;
+    CFileError probeError;
     std::vector<CVersion1Record> records;
-    const bool complete = probe.open(QIODevice::ReadOnly) &&
-                          ParseVersion1(probe.readAll(), records) == Version1Read::complete;
-    probe.close();
+    const bool complete = ReadWholeFile(input, bytes, probeError) &&
+                          ParseVersion1(bytes, records) == Version1Read::complete;
 
     CToDoDoc list;
     if (!ImportVersion1(list, input))

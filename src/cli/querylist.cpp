@@ -1,6 +1,5 @@
 #include "querylist.h"
 
-#include "clisession.h"
 #include "storedlist.h"
 
 #include "app/todoapp.h"
@@ -24,8 +23,7 @@ COpenedList::~COpenedList() {
 #endif
 }
 
-bool OpenForQuery(CCliSession& session, const QString& path, int days, bool filtered,
-                  COpenedList& out) {
+bool OpenForQuery(const QString& path, int days, bool filtered, COpenedList& out) {
     if (days > 0)
         TheApp().Preferences().DaysDisplayed = days;
     CListFileData stored;

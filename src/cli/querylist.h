@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class CCliSession;
 
 // A list opened as the desktop program opens it (placeholders and marked items removed, the
 // automatic purge, the day and minute processing, the refresh), entirely in memory: it is
@@ -36,5 +35,4 @@ struct COpenedList {
 // command does. An Application that the processing found due is shown as it stands: it is not
 // launched, and what its launch would have changed is undone. Answers false (reported) when
 // the file cannot be read.
-bool OpenForQuery(CCliSession& session, const QString& path, int days, bool filtered,
-                  COpenedList& out);
+bool OpenForQuery(const QString& path, int days, bool filtered, COpenedList& out);

@@ -28,10 +28,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -1166,6 +1169,79 @@ TEST_F(PrintTest, FailuresLeaveAnExistingReportWhole) {
         EXPECT_ONE_LINE(usage.err);
     }
     EXPECT_EQ(ReadAll(Pdf()), "an older report");
+}
+
+// Special and huge files in place of a list, a 1.0 list or the settings file: a FIFO never
+// blocks a command, and no file makes it read more than a list can hold.
+TEST_F(CliTest, SpecialAndHugeFilesAreRefusedWithoutWaitingOrFillingMemory) {
+    std::vector<std::unique_ptr<CToDoItem>> items;
+    items.push_back(Item(ITEM_TODO, DayAt(1), QStringLiteral("kept")));
+    const QString list = WriteList(QStringLiteral("list.td2"), items);
+    const QString fifo = Path(QStringLiteral("fifo.td2"));
+    const QString fifoTdo = Path(QStringLiteral("fifo.tdo"));
+    for (const QString& f : {fifo, fifoTdo})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0600), 0);
+    const QString huge = Path(QStringLiteral("huge.td2"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxListFileSize + 1)); // sparse: takes no room on the disk
+    }
+    const QStringList show = {QStringLiteral("show"), QStringLiteral("--json")};
+    const QStringList addTodo = {QStringLiteral("--kind"), QStringLiteral("todo"),
+                                 QStringLiteral("--desc"), QStringLiteral("x")};
+    const struct {
+        const char* name;
+        QStringList args;
+        const char* message;
+    } refused[] = {
+        {"show of a FIFO", show + QStringList{fifo}, "Failed to open document."},
+        {"agenda of a FIFO", {QStringLiteral("agenda"), fifo}, "Failed to open document."},
+        {"add to a FIFO", QStringList{QStringLiteral("add"), fifo} + addTodo,
+         "Failed to open document."},
+        {"import of a FIFO",
+         {QStringLiteral("import-tdo"), fifoTdo, Path(QStringLiteral("o.td2"))},
+         "Failed to open document."},
+        {"show of a huge file", show + QStringList{huge}, "Failed to open document."},
+        {"add to a huge file", QStringList{QStringLiteral("add"), huge} + addTodo,
+         "Failed to open document."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const CRun r = Run(c.args);
+        EXPECT_EQ(r.code, 1) << S(r.err);
+        EXPECT_TRUE(r.err.contains(c.message)) << S(r.err);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("o.td2"))));
+
+    // The settings file as a FIFO, a link to an endless device, or too large: the defaults, and
+    // the file is left as it is.
+    const QString ini = Path(QStringLiteral("config/kalvory/kalvory3.ini"));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } settings[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0); }},
+        {"a link to /dev/zero",
+         [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), ini)); }},
+        {"too large",
+         [&] {
+             QFile f(ini);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("[General Preferences]\nDaysDisplayed=3\n");
+             ASSERT_TRUE(f.resize((qint64(16) << 20) + 1));
+         }},
+    };
+    for (const auto& c : settings) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ini);
+        c.make();
+        const CRun r = Run({QStringLiteral("agenda"), list});
+        EXPECT_EQ(r.code, 0) << S(r.err);
+        EXPECT_TRUE(r.out.contains("kept")) << S(r.out);
+        const CRun add = Run(QStringList{QStringLiteral("add"), list} + addTodo);
+        EXPECT_EQ(add.code, 0) << S(add.err);
+    }
 }
 
 } // namespace

@@ -161,9 +161,9 @@ bool CListStorage::TakeLock(const QString& path, std::unique_ptr<QLockFile>& loc
     return true;
 }
 
-bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error) {
+bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error, qint64 maxSize) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = CFileError::FromErrno(errno);
         return false;
@@ -174,17 +174,39 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error) {
         error = CFileError{CFileError::generic, QStringLiteral("not a regular file")};
         return false;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (st.st_size > maxSize) {
         ::close(fd);
-        error = CFileError{CFileError::generic, file.errorString()};
+        error = CFileError{CFileError::generic,
+                           QStringLiteral("%1 bytes, more than the %2 such a file can hold")
+                               .arg(qint64(st.st_size))
+                               .arg(maxSize)};
         return false;
     }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = CFileError{CFileError::generic, file.errorString()};
-        return false;
+    // Never more than the limit, also when the file grows while it is read.
+    bytes.clear();
+    bytes.reserve(qsizetype(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0) {
+            error = CFileError::FromErrno(errno);
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + n > maxSize) {
+            ::close(fd);
+            bytes.clear();
+            error = CFileError{CFileError::generic, QStringLiteral("the file grew beyond its limit")};
+            return false;
+        }
+        bytes.append(chunk, n);
     }
+    ::close(fd);
     return true;
 }
 

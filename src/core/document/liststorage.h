@@ -18,10 +18,17 @@ struct CFileError {
     static CFileError FromErrno(int error);
 };
 
+// The largest list file there can be: two streams of the container's largest size, with room
+// for its allocation tables.
+inline constexpr qint64 kMaxListFileSize = (qint64(1) << 31) + (qint64(1) << 25);
+
 // Reads the whole regular file at `path` through one descriptor (what was checked is what is
-// read). Answers false with `error` for a missing or unreadable file and for anything but a
-// regular file (a folder, a device).
-bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error);
+// read). The file is opened without waiting (a FIFO never blocks) and checked before anything
+// is read. Answers false with `error` for a missing or unreadable file, for anything but a
+// regular file (a folder, a device, a FIFO) and for a file larger than `maxSize` bytes (nothing
+// of it is read then).
+bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error,
+                   qint64 maxSize = kMaxListFileSize);
 
 // Replaces the whole content of the file at `path` (temporary file, flush, rename). A
 // write-protected file is not replaced (a rename would ignore its protection). On failure the

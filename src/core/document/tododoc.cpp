@@ -157,10 +157,49 @@ std::vector<std::unique_ptr<CToDoItem>> CToDoDoc::TakeItemsIf(const std::functio
     return taken;
 }
 
+bool CToDoDoc::AddItemsOfOneDayUnsorted(std::vector<std::unique_ptr<CToDoItem>>& items) {
+    const int32_t day = LocalDayKey(items.front()->GetNoonDate());
+    const unsigned orderClass = OrderClass(*items.front());
+    for (const auto& item : items)
+        if (LocalDayKey(item->GetNoonDate()) != day || OrderClass(*item) != orderClass)
+            return false;
+    // Items of one day and class go before the same entries the better their rank is (a ToDo
+    // Item's higher priority, an Appointment's earlier time), and before one another by rank
+    // alone. So the walk of each insertion stops, among the list's own entries, at a position
+    // that only grows as the rank gets worse; and where several stop at one entry, they stand
+    // in order of rank, equal ranks in the order they came.
+    const auto before = [day](const std::unique_ptr<CToDoItem>& a, const std::unique_ptr<CToDoItem>& b) {
+        return GoesBefore(*a, day, *b);
+    };
+    for (auto& item : items)
+        item->m_pDoc = this;
+    std::stable_sort(items.begin(), items.end(), before);
+    std::vector<std::unique_ptr<CToDoItem>> merged;
+    merged.reserve(m_Items.size() + items.size());
+    size_t next = 0; // the first item not placed yet: the best rank left
+    for (auto& entry : m_Items) {
+        while (next < items.size() && GoesBefore(*items[next], day, *entry)) {
+            // Every item of this rank stops here.
+            const size_t rankEnd = size_t(std::upper_bound(items.begin() + std::ptrdiff_t(next), items.end(), items[next], before) - items.begin());
+            for (; next < rankEnd; ++next)
+                merged.push_back(std::move(items[next]));
+        }
+        merged.push_back(std::move(entry));
+    }
+    for (; next < items.size(); ++next)
+        merged.push_back(std::move(items[next]));
+    m_Items = std::move(merged);
+    return true;
+}
+
 void CToDoDoc::AddItems(std::vector<std::unique_ptr<CToDoItem>> items) {
+    if (items.empty())
+        return;
     if (!m_fOrderKnown)
         m_fOrderKnown = CheckOrder();
     if (!m_fOrderKnown) {
+        if (AddItemsOfOneDayUnsorted(items))
+            return;
         for (auto& item : items)
             AddItem(std::move(item), false);
         return;

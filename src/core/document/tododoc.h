@@ -200,6 +200,9 @@ private:
 
     // The insertion walk, literally: for lists whose order is not known to be intact.
     size_t InsertPositionByWalk(const CToDoItem& item) const;
+    // AddItems into a list not known to be in order, in one pass, when all `items` are of one
+    // day and one class (as the carried ToDo Items are); false, nothing done, otherwise.
+    bool AddItemsOfOneDayUnsorted(std::vector<std::unique_ptr<CToDoItem>>& items);
     // Binary search; valid while the master list is in order.
     size_t InsertPositionBySearch(const CToDoItem& item) const;
     bool CheckOrder() const;

@@ -37,7 +37,7 @@ enum : unsigned {
 
 bool CToDoDoc::CanOpenForReading(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // a FIFO never blocks
     if (fd < 0) {
         ReportFileException(path, CFileError::FromErrno(errno), false, IDS_FAILED_TO_OPEN);
         return false;

@@ -1,12 +1,14 @@
 #include "settings/profilefile.h"
 
 #include "app/savefile.h"
+#include "document/liststorage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <climits>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -86,25 +88,30 @@ void Classify(Line& line, bool firstLine) {
     line.valueTo = to;
 }
 
+} // namespace
+
 // The file split into lines, with the positions of its sections.
-class Document {
+class CProfileDocument {
 public:
     // Reads the file. A missing file is an empty document; false when it exists but cannot be
     // read (it must not be overwritten then).
     bool Read(const QString& path) {
         m_lines.clear();
         m_original.clear();
-        m_existed = QFileInfo::exists(path);
+        m_existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
         if (!m_existed)
             return true;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        m_original = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        CFileError error;
+        if (!ReadWholeFile(path, m_original, error, CProfileFile::kMaxSettingsFileSize))
             return false;
         Split();
         return true;
+    }
+
+    // After the document was written: what it holds is what the file holds.
+    void MarkWritten() {
+        m_original = Join();
+        m_existed = true;
     }
 
     // The index of the first entry `key` in a section `section`, or -1.
@@ -255,7 +262,23 @@ private:
     bool m_existed = false;
 };
 
-bool WriteDocument(const QString& path, const Document& doc) {
+namespace {
+
+// What identifies the file's present content: device, inode, size and both time stamps; empty
+// for a missing file.
+QByteArray FileStamp(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    QByteArray stamp;
+    for (const long long v : {(long long)st.st_dev, (long long)st.st_ino, (long long)st.st_size,
+                              (long long)st.st_mtim.tv_sec, (long long)st.st_mtim.tv_nsec,
+                              (long long)st.st_ctim.tv_sec, (long long)st.st_ctim.tv_nsec})
+        stamp += QByteArray::number(v) + ',';
+    return stamp;
+}
+
+bool WriteDocument(const QString& path, const CProfileDocument& doc) {
     if (!doc.Changed())
         return true;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -289,23 +312,50 @@ int LeadingInt(const QByteArray& text) {
 
 CProfileFile::CProfileFile(QString path) : m_path(std::move(path)) {}
 
+std::shared_ptr<const CProfileDocument> CProfileFile::Current() const {
+    const QByteArray stamp = FileStamp(m_path);
+    if (m_parsed && stamp == m_parsedStamp)
+        return m_parsed;
+    auto doc = std::make_shared<CProfileDocument>();
+    m_parsed.reset();
+    if (!doc->Read(m_path))
+        return nullptr;
+    // A file changed while it was read is parsed again next time.
+    if (FileStamp(m_path) == stamp) {
+        m_parsed = doc;
+        m_parsedStamp = stamp;
+    }
+    return doc;
+}
+
+bool CProfileFile::Store(std::shared_ptr<CProfileDocument> doc) {
+    if (!WriteDocument(m_path, *doc)) {
+        m_parsed.reset();
+        return false;
+    }
+    doc->MarkWritten();
+    m_parsedStamp = FileStamp(m_path);
+    m_parsed = std::move(doc);
+    return true;
+}
+
 int CProfileFile::GetInt(const QString& section, const QString& key, int def) const {
-    Document doc;
-    if (!doc.Read(m_path))
+    const auto doc = Current();
+    if (!doc)
         return def;
-    const qsizetype index = doc.FindEntry(section, key);
-    return index < 0 ? def : LeadingInt(doc.Value(index));
+    const qsizetype index = doc->FindEntry(section, key);
+    return index < 0 ? def : LeadingInt(doc->Value(index));
 }
 
 QString CProfileFile::GetString(const QString& section, const QString& key,
                                 const QString& def) const {
-    Document doc;
-    if (!doc.Read(m_path))
+    const auto doc = Current();
+    if (!doc)
         return def;
-    const qsizetype index = doc.FindEntry(section, key);
+    const qsizetype index = doc->FindEntry(section, key);
     if (index < 0)
         return def;
-    QString value = QString::fromUtf8(doc.Value(index));
+    QString value = QString::fromUtf8(doc->Value(index));
     if (value.size() > kMaxValueLength) {
         qsizetype length = kMaxValueLength;
         if (value[length - 1].isHighSurrogate())
@@ -320,16 +370,17 @@ bool CProfileFile::WriteString(const QString& section, const QString& key, const
     const auto breaksLine = [](const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); };
     if (breaksLine(section) || breaksLine(key) || breaksLine(value))
         return false;
-    Document doc;
-    if (!doc.Read(m_path))
+    const auto current = Current();
+    if (!current)
         return false;
+    auto doc = std::make_shared<CProfileDocument>(*current);
     const QByteArray bytes = value.toUtf8();
-    const qsizetype index = doc.FindEntry(section, key);
+    const qsizetype index = doc->FindEntry(section, key);
     if (index >= 0)
-        doc.SetValue(index, bytes);
+        doc->SetValue(index, bytes);
     else
-        doc.AddEntry(section, key, bytes);
-    return WriteDocument(m_path, doc);
+        doc->AddEntry(section, key, bytes);
+    return Store(std::move(doc));
 }
 
 bool CProfileFile::WriteInt(const QString& section, const QString& key, int value) {
@@ -337,19 +388,21 @@ bool CProfileFile::WriteInt(const QString& section, const QString& key, int valu
 }
 
 bool CProfileFile::DeleteSection(const QString& section) {
-    Document doc;
-    if (!doc.Read(m_path))
+    const auto current = Current();
+    if (!current)
         return false;
-    if (!doc.RemoveSection(section))
+    auto doc = std::make_shared<CProfileDocument>(*current);
+    if (!doc->RemoveSection(section))
         return true;
-    return WriteDocument(m_path, doc);
+    return Store(std::move(doc));
 }
 
 bool CProfileFile::DeleteKey(const QString& section, const QString& key) {
-    Document doc;
-    if (!doc.Read(m_path))
+    const auto current = Current();
+    if (!current)
         return false;
-    if (!doc.RemoveEntry(section, key))
+    auto doc = std::make_shared<CProfileDocument>(*current);
+    if (!doc->RemoveEntry(section, key))
         return true;
-    return WriteDocument(m_path, doc);
+    return Store(std::move(doc));
 }

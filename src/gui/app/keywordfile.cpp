@@ -4,8 +4,8 @@
 #include "app/todoapp.h"
 #include "document/liststorage.h"
 #include "document/tododoc.h"
+#include "settings/profilefile.h"
 
-#include <QFile>
 
 #include <cerrno>
 
@@ -17,19 +17,17 @@ constexpr unsigned kFailedToSave = 61698;
 } // namespace
 
 void LoadKeywords(const QString& path, QStringList& keywords) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    CFileError error;
+    if (!ReadWholeFile(path, bytes, error, CProfileFile::kMaxSettingsFileSize)) {
+        if (error.cause != CFileError::fileNotFound)
+            CToDoDoc::ReportFileException(path, error, false, kFailedToOpen);
         return;
+    }
     CWaitCursor wait;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.isEmpty() && file.error() != QFileDevice::NoError) {
-            CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, file.errorString()},
-                                          false, kFailedToOpen);
-            return;
-        }
+    for (const QByteArray& line : bytes.split('\n')) {
         QString keyword = QString::fromUtf8(line);
-        while (keyword.endsWith(u'\n') || keyword.endsWith(u'\r'))
+        while (keyword.endsWith(u'\r'))
             keyword.chop(1);
         if (!keyword.isEmpty())
             keywords << keyword;

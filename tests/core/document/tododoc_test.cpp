@@ -102,6 +102,56 @@ TEST_F(MasterListTest, InsertionMatchesTheLiteralWalkAlsoForAListOutOfOrder) {
     }
 }
 
+// A batch gives the order that adding its items one by one gives, also in a list stored out
+// of order: batches of one day and class (the carried ToDo Items), and mixed ones.
+TEST_F(MasterListTest, ABatchLandsWhereItsItemsOneByOneWouldAlsoOutOfOrder) {
+    std::mt19937 rng(11);
+    const uint16_t kinds[] = {ITEM_TODO, ITEM_APPOINTMENT, ITEM_APPLICATION, ITEM_REMINDER};
+    const auto random = [&](int n) {
+        const int d = int(rng() % 6);
+        return Make(kinds[rng() % 4], d == 0 ? CTimeStamp(0) : Noon(2026, 12, 14 + d), int(rng() % 24),
+                    uint16_t(rng() % 5), QByteArray::number(n).constData());
+    };
+    const struct {
+        const char* name;
+        uint16_t kind; // of the batch; 0xFFFF: mixed kinds and days
+        bool storedOutOfOrder;
+    } cases[] = {
+        {"ToDo Items of one day, list out of order", ITEM_TODO, true},
+        {"Appointments of one day, list out of order", ITEM_APPOINTMENT, true},
+        {"Reminders of one day, list out of order", ITEM_REMINDER, true},
+        {"mixed, list out of order", 0xFFFF, true},
+        {"ToDo Items of one day, list in order", ITEM_TODO, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CToDoDoc batched, oneByOne;
+        for (int i = 0; i < 200; ++i) {
+            auto item = random(i);
+            auto copy = std::make_unique<CToDoItem>(*item);
+            if (c.storedOutOfOrder) {
+                batched.AppendStoredItem(std::move(item));
+                oneByOne.AppendStoredItem(std::move(copy));
+            } else {
+                batched.AddItem(std::move(item), false);
+                oneByOne.AddItem(std::move(copy), false);
+            }
+        }
+        std::vector<std::unique_ptr<CToDoItem>> batch;
+        for (int i = 0; i < 100; ++i) {
+            auto item = c.kind == 0xFFFF ? random(1000 + i)
+                                         : Make(c.kind, Noon(2026, 12, 16), int(rng() % 24), uint16_t(rng() % 5),
+                                                QByteArray::number(1000 + i).constData());
+            oneByOne.AddItem(std::make_unique<CToDoItem>(*item), false);
+            batch.push_back(std::move(item));
+        }
+        batched.AddItems(std::move(batch));
+        EXPECT_EQ(Descriptions(batched), Descriptions(oneByOne));
+        for (int i = 0; i < batched.GetCount(); ++i)
+            EXPECT_EQ(batched.GetItem(i)->m_pDoc, &batched);
+    }
+}
+
 TEST_F(MasterListTest, RemovalAnswersIndexCountOrMinusOne) {
     CToDoDoc doc;
     CToDoItem outsider;

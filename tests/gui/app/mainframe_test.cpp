@@ -2,6 +2,7 @@
 // placement written while maximised, the tray icon's state, closing while paging, and the
 // switches of the command line.
 #include "guitestsupport.h"
+#include "settings/profilefile.h"
 #include "testenv.h"
 
 #include "app/commands.h"
@@ -25,6 +26,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -380,6 +383,26 @@ TEST(Keywords, AtExitAnUntouchedEmptyListLeavesTheFileAndAnEmptiedOneEmptiesIt) 
     }
     app.m_Keywords.clear();
     app.m_bKeywordsEdited = false;
+}
+
+// A FIFO, an endless device or a huge file as the keyword file: reported, nothing loaded, and
+// the start never waits for a writer.
+TEST(Keywords, ASpecialOrHugeKeywordFileIsReportedWithoutBlocking) {
+    const QString fifo = TestEnv::TempDir() + QStringLiteral("/fifo.lst");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = TestEnv::TempDir() + QStringLiteral("/huge.lst");
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(CProfileFile::kMaxSettingsFileSize + 1));
+    f.close();
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), huge}) {
+        SCOPED_TRACE(path.toStdString());
+        TestEnv::UI().messages.clear();
+        QStringList keywords;
+        LoadKeywords(path, keywords);
+        EXPECT_TRUE(keywords.isEmpty());
+        EXPECT_EQ(TestEnv::UI().messages.size(), 1u);
+    }
 }
 
 } // namespace
