@@ -114,7 +114,7 @@ int RunPrint(const QStringList& args) {
     }
     const bool filtered = a.IsSet(kFiltered.names().first());
     COpenedList opened;
-    if (!OpenForQuery(session, path, days, filtered, opened))
+    if (!OpenForQuery(path, days, filtered, opened))
         return EXIT_REFUSED;
     CQueryList& list = *opened.list;
     if (from) {
