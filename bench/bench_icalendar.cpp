@@ -125,14 +125,21 @@ void BM_Export(benchmark::State& state) {
     state.counters["MB"] = double(Export100k().size()) / 1048576.0;
 }
 
-// What the export is measured against: libical parsing what the export wrote.
-void BM_LibicalParsesTheExport(benchmark::State& state) {
-    const QByteArray& text = Export100k();
+// libical's own parse of a text: what the export and the import are measured against.
+void LibicalParse(benchmark::State& state, const QByteArray& text) {
     for (auto _ : state) {
         icalcomponent* c = icalparser_parse_string(text.constData());
         benchmark::DoNotOptimize(c);
         icalcomponent_free(c);
     }
+}
+
+void BM_LibicalParsesTheExport(benchmark::State& state) {
+    LibicalParse(state, Export100k());
+}
+
+void BM_LibicalParsesThePeers(benchmark::State& state) {
+    LibicalParse(state, PeersDataSet());
 }
 
 void BM_ImportOwnExport(benchmark::State& state) {
@@ -148,6 +155,7 @@ BENCHMARK(BM_ImportPeersPeak)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond); // a second run would reuse freed memory
 BENCHMARK(BM_ImportPeers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibicalParsesThePeers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibicalParsesTheExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportOwnExport)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -297,12 +297,39 @@ int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-const std::set<QByteArray>& HandledProperties() {
-    static const std::set<QByteArray> names{
-        "UID",         "DTSTAMP",    "SEQUENCE", "CREATED", "LAST-MODIFIED", "SUMMARY",
-        "DESCRIPTION", "CATEGORIES", "PRIORITY", "DTSTART", "DTEND",         "DURATION",
-        "DUE",         "COMPLETED",  "RRULE",    "EXDATE",  "RECURRENCE-ID"};
-    return names;
+// The properties an event or a to-do item is read from, or that describe the component rather
+// than the item (UID, DTSTAMP, SEQUENCE, CREATED, LAST-MODIFIED); every other one is counted.
+bool IsHandled(icalproperty_kind kind, bool todo) {
+    switch (kind) {
+    case ICAL_UID_PROPERTY:
+    case ICAL_DTSTAMP_PROPERTY:
+    case ICAL_SEQUENCE_PROPERTY:
+    case ICAL_CREATED_PROPERTY:
+    case ICAL_LASTMODIFIED_PROPERTY:
+    case ICAL_SUMMARY_PROPERTY:
+    case ICAL_DESCRIPTION_PROPERTY:
+    case ICAL_CATEGORIES_PROPERTY:
+    case ICAL_PRIORITY_PROPERTY:
+    case ICAL_DTSTART_PROPERTY:
+    case ICAL_DTEND_PROPERTY:
+    case ICAL_DURATION_PROPERTY:
+    case ICAL_DUE_PROPERTY:
+    case ICAL_COMPLETED_PROPERTY:
+    case ICAL_RRULE_PROPERTY:
+    case ICAL_EXDATE_PROPERTY:
+    case ICAL_RECURRENCEID_PROPERTY:
+        return true;
+    case ICAL_STATUS_PROPERTY:
+        return todo; // an event's STATUS (tentative, cancelled) has no place in an item
+    default:
+        return false;
+    }
+}
+
+bool IsHandledInAlarm(icalproperty_kind kind) {
+    return kind == ICAL_ACTION_PROPERTY || kind == ICAL_TRIGGER_PROPERTY ||
+           kind == ICAL_DESCRIPTION_PROPERTY || kind == ICAL_UID_PROPERTY ||
+           kind == ICAL_SUMMARY_PROPERTY;
 }
 
 struct CComponent {
@@ -331,7 +358,7 @@ private:
     bool Component(icalcomponent* c, bool todo, CComponent& out);
     void ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment, CTimeStamp endMoment,
                    CComponent& comp);
-    void CountDropped(icalcomponent* c, const std::set<QByteArray>& handled);
+    void CountDropped(icalcomponent* c, const std::function<bool(icalproperty_kind)>& handled);
     bool Place(std::vector<CComponent>& comps);
     bool Series(CComponent& master, std::vector<CComponent*>& overrides,
                 std::vector<std::unique_ptr<CToDoItem>>& made);
@@ -355,6 +382,7 @@ private:
     int64_t m_stepsLeft = kIterationBudget;
     std::unordered_set<int32_t> m_keys;
     std::unordered_map<int32_t, int32_t> m_nextFree; // moment asked -> the key it last got
+    std::unordered_map<int, int> m_droppedKinds;     // properties left out, by kind
 };
 
 CTimeStamp CReader::NewKey(CTimeStamp t) {
@@ -370,15 +398,26 @@ CTimeStamp CReader::NewKey(CTimeStamp t) {
     return CTimeStamp(key);
 }
 
-void CReader::CountDropped(icalcomponent* c, const std::set<QByteArray>& handled) {
+void CReader::CountDropped(icalcomponent* c,
+                           const std::function<bool(icalproperty_kind)>& handled) {
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
-        const char* n = icalproperty_get_property_name(p);
-        const QByteArray name = QByteArray(n ? n : "?").toUpper();
-        if (name.startsWith("X-KALVORY-") || handled.count(name))
+        const icalproperty_kind kind = icalproperty_isa(p);
+        if (handled(kind))
             continue;
-        ++m_out.dropped[QString::fromUtf8(name == "X-LIC-ERROR" ? QByteArray("unreadable line")
-                                                                : name)];
+        QByteArray name;
+        if (kind == ICAL_X_PROPERTY) {
+            const char* x = icalproperty_get_x_name(p);
+            name = QByteArray(x ? x : "X-").toUpper();
+            if (name.startsWith("X-KALVORY-") || name == "X-WR-ALARMUID")
+                continue;
+            if (name == "X-LIC-ERROR")
+                name = "unreadable line";
+        } else {
+            ++m_droppedKinds[kind]; // named once at the end: naming each one costs
+            continue;
+        }
+        ++m_out.dropped[QString::fromUtf8(name)];
     }
 }
 
@@ -418,7 +457,7 @@ void CReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMomen
         }
         item.SetReminderAt(1, moment);
         used = true;
-        CountDropped(a, {"ACTION", "TRIGGER", "DESCRIPTION", "UID", "X-WR-ALARMUID", "SUMMARY"});
+        CountDropped(a, IsHandledInAlarm);
     }
 }
 
@@ -565,12 +604,6 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     } else if (ReadNumbers(m_x.Value(kDone), n, 1)) {
         it.m_DoneDate = CTimeStamp(Clamp32(n[0]));
     }
-    if (!todo) {
-        if (icalproperty* st = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY)) {
-            (void)st;
-            ++m_out.dropped[QStringLiteral("STATUS")];
-        }
-    }
 
     // The reminder: the alarm, with the stored values when they stand for the same moment.
     it.SetReminderAt(0, CTimeStamp(0));
@@ -630,13 +663,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
          e = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY))
         out.exdates.push_back(WhenOf(e, icalproperty_get_exdate(e), m_zones));
 
-    CountDropped(c, HandledProperties());
-    if (todo) {
-        // STATUS of a VTODO is read above.
-        const auto st = m_out.dropped.find(QStringLiteral("STATUS"));
-        if (st != m_out.dropped.end() && --st->second == 0)
-            m_out.dropped.erase(st);
-    }
+    CountDropped(c, [todo](icalproperty_kind kind) { return IsHandled(kind, todo); });
     out.item = std::move(item);
     return true;
 }
@@ -920,6 +947,10 @@ bool CReader::Read(const QByteArray& text, const std::vector<CPiece>& pieces) {
         comps.push_back(std::move(comp));
     }
     Place(comps);
+    for (const auto& [kind, count] : m_droppedKinds) {
+        const char* name = icalproperty_kind_to_string(static_cast<icalproperty_kind>(kind));
+        m_out.dropped[QString::fromUtf8(name ? name : "?")] += count;
+    }
     for (const auto& item : m_out.items) {
         const int year = item->GetNoonDate().GetYear();
         if (year < kFirstYear || year > kLastYear)

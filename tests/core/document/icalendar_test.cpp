@@ -328,7 +328,7 @@ const HandCase kHandCases[] = {
      }},
     {"TimedEventWithAlarm",
      "BEGIN:VEVENT\nUID:u2\nDTSTAMP:19970901T130000Z\nDTSTART:20270312T083000Z\nDURATION:PT1H\n"
-     "SUMMARY:Meeting\nLOCATION:Room 1\nBEGIN:VALARM\nTRIGGER:-PT15M\nACTION:DISPLAY\n"
+     "SUMMARY:Meeting\nLOCATION:Room 1\nSTATUS:TENTATIVE\nBEGIN:VALARM\nTRIGGER:-PT15M\nACTION:DISPLAY\n"
      "DESCRIPTION:Reminder\nEND:VALARM\nEND:VEVENT\n",
      [](const CToDoDoc& list, const CICalendarRead& read) {
          ASSERT_EQ(list.GetCount(), 1);
@@ -339,7 +339,7 @@ const HandCase kHandCases[] = {
          EXPECT_TRUE(i.m_fRemind);
          EXPECT_EQ(i.m_RemindDate, Noon(2027, 3, 12));
          EXPECT_EQ(i.m_RemindTime, CTimeInterval(0, 9, 15, 0));
-         EXPECT_EQ(read.DroppedText(), QStringLiteral("LOCATION (1)"));
+         EXPECT_EQ(read.DroppedText(), QStringLiteral("LOCATION (1), STATUS (1)"));
      }},
     {"TodoWithPriorityAndCompleted",
      "BEGIN:VTODO\nUID:20070313T123432Z-456553@example.com\nDTSTAMP:20070313T123432Z\n"
