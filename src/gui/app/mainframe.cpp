@@ -1,6 +1,7 @@
 #include "app/mainframe.h"
 
 #include "app/commands.h"
+#include "app/contextmenus.h"
 #include "app/diagnosticlog.h"
 #include "app/helpsystem.h"
 #include "app/todoapp.h"
@@ -96,6 +97,7 @@ bool CMainFrame::Create() {
         UpdateTitle();
     });
     SetupActions();
+    m_contextMenus = new CContextMenus([this](int id) { return Command(id); }, this);
     SetupMenus();
     if (!SetupToolbars())
         return false;
@@ -207,6 +209,10 @@ void CMainFrame::SetupActions() {
                tr("Switch between the filtered and the default view"))
         ->setCheckable(true);
     AddCommand(ID_PURGE_NOW, tr("&Purge now..."), QKeySequence(), tr("Remove old done items"));
+    // The context menus' own commands.
+    AddCommand(ID_EXIT_MENU, tr("E&xit Menu"), QKeySequence(), tr("Close this menu"));
+    AddCommand(ID_EXPAND_COLLAPSE, tr("&Expand/Collapse"), QKeySequence(),
+               tr("Open or close the selected date"));
     AddCommand(ID_SEND_MAIL, tr("Send &Mail..."), QKeySequence(),
                tr("Send the selected item to your mail address"));
     AddCommand(ID_DATABASE_DUMP, tr("Dump"), QKeySequence(Qt::CTRL | Qt::Key_D));
@@ -501,10 +507,10 @@ void CMainFrame::UpdateCommandStates() {
     const bool withList = doc != nullptr;
     // Commands that need a list and have no rule of their own; the list decides whether they
     // do anything (Save does nothing for a read-only list).
-    for (int id :
-         {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
-          ID_FILTER, ID_VIEW_EXPAND_ALL, ID_VIEW_COLLAPSE_ALL, ID_FILTERED_LIST, ID_DATABASE_DUMP,
-          ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_CASCADE, ID_WINDOW_ARRANGE})
+    for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT,
+                   ID_FILE_PRINT_PREVIEW, ID_FILTER, ID_EXPAND_COLLAPSE, ID_VIEW_EXPAND_ALL,
+                   ID_VIEW_COLLAPSE_ALL, ID_FILTERED_LIST, ID_DATABASE_DUMP, ID_WINDOW_TILE_HORZ,
+                   ID_WINDOW_TILE_VERT, ID_WINDOW_CASCADE, ID_WINDOW_ARRANGE})
         Command(id)->setEnabled(withList);
     Command(ID_FILTERED_LIST)->setChecked(withList && doc->IsFiltered());
     // The item commands by the list's own rules. Asking for Delete also moves the list's
@@ -608,6 +614,16 @@ CToDoChildFrame* CMainFrame::AddFrame(CToDoChildFrame* frame) {
     // operations: once they returned.
     connect(frame->View(), &CToDoView::CurrentChanged, this, &CMainFrame::UpdateCommandStates);
     connect(frame->View(), &CToDoView::TreeFilled, this, &CMainFrame::PostCommandUpdate);
+    connect(frame->View(), &CToDoView::CommandRequested, this, [this](int id) {
+        UpdateCommandStates();
+        if (QAction* action = Command(id); action && action->isEnabled())
+            action->trigger();
+    });
+    connect(frame->View(), &CToDoView::ContextMenuRequested, this,
+            [this](int menuId, const QPoint& at) {
+                UpdateCommandStates();
+                m_contextMenus->Exec(menuId, at);
+            });
     connect(frame, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(
             this,
@@ -791,6 +807,9 @@ void CMainFrame::ConnectEditCommands() {
 }
 
 void CMainFrame::ConnectListCommands() {
+    OnCommand(ID_EXIT_MENU, [] {});
+    OnFrameCommand(ID_EXPAND_COLLAPSE,
+                   [](CToDoChildFrame& frame) { frame.View()->ToggleCurrentDay(); });
     for (int id :
          {ID_NEW_TODO, ID_NEW_APPOINTMENT, ID_NEW_APPLICATION, ID_NEW_REMINDER, ID_EDIT_ITEM,
           ID_DONE, ID_DELETE, ID_CALENDAR, ID_VIEW_FONT, ID_PURGE_NOW, ID_SEND_MAIL})

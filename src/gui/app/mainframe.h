@@ -21,6 +21,7 @@ class QMenu;
 class QToolBar;
 class CToDoChildFrame;
 class CToDoDoc;
+class CContextMenus;
 
 // The main window: the list windows in an MDI area, the two toolbars, the status bar with the
 // clock, the one-second timer that drives the scheduler, and the tray icon that stands in for
@@ -61,6 +62,7 @@ public:
     void OnPreferences();
     void OnAbout();
     QAction* Command(int id) const;
+    CContextMenus* ContextMenus() const { return m_contextMenus; }
     bool IsInTray() const { return m_inTray; }
 
     // The one-second tick (the timer calls it; tests may too). A change of the system's time or
@@ -150,6 +152,7 @@ private:
     std::vector<QIcon> m_animation; // icons 2007 and 2008
     QIcon m_stillIcon;              // icon 2009
     QMenu* m_trayMenu = nullptr;
+    CContextMenus* m_contextMenus = nullptr; // menus 8 and 9 of the list windows
     std::map<int, QAction*> m_commands;
     std::vector<QMenu*> m_noListMenus; // menu 2
     std::vector<QMenu*> m_listMenus;   // menu 3
