@@ -35,6 +35,7 @@ QMenu* CContextMenus::Build(int menuId) {
         {ID_EDIT_ITEM, QT_TR_NOOP("&Edit...\tEnter")},
         {ID_DONE, QT_TR_NOOP("Do&ne\tShift+N")},
         {ID_DELETE, QT_TR_NOOP("&Delete\tDel")},
+        {ID_SEND_MAIL, QT_TR_NOOP("Send &Mail...")},
         {0, nullptr},
         {ID_EDIT_CUT, QT_TR_NOOP("Cu&t\tCtrl+X")},
         {ID_EDIT_COPY, QT_TR_NOOP("&Copy\tCtrl+C")},

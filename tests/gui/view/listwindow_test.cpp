@@ -162,10 +162,10 @@ TEST_F(ListWindowTest, ContextMenusOverAnItemADateAndEmptySpace) {
                            QStringLiteral("New App&lication...\tShift+L|"),
                            QStringLiteral("New &Reminder...\tShift+R|"), QStringLiteral("-"),
                            QStringLiteral("&Edit...\tEnter|"), QStringLiteral("Do&ne\tShift+N|"),
-                           QStringLiteral("&Delete\tDel|"), QStringLiteral("-"),
-                           QStringLiteral("Cu&t\tCtrl+X|"), QStringLiteral("&Copy\tCtrl+C|"),
-                           QStringLiteral("&Paste\tCtrl+V|off"), QStringLiteral("-"),
-                           QStringLiteral("&Calendar...\tShift+C|")}));
+                           QStringLiteral("&Delete\tDel|"), QStringLiteral("Send &Mail...|off"),
+                           QStringLiteral("-"), QStringLiteral("Cu&t\tCtrl+X|"),
+                           QStringLiteral("&Copy\tCtrl+C|"), QStringLiteral("&Paste\tCtrl+V|off"),
+                           QStringLiteral("-"), QStringLiteral("&Calendar...\tShift+C|")}));
     // The right button selected the node first.
     EXPECT_EQ(child->Document()->GetCurrentItem()->m_szDescription, QStringLiteral("Tidy up"));
 
