@@ -78,6 +78,7 @@ QString ProgramHelp() {
         "  add FILE --kind KIND --desc TEXT   add an item to a list\n"
         "  page --to PAGERID TEXT        send one page now through the modem\n"
         "  print FILE -o OUT.pdf         the printed report of a list as a PDF file\n"
+        "  sync FILE [--url URL]         sync a list both ways with a calendar on a CalDAV server\n"
         "\n"
         "'kalvory-cli COMMAND --help' describes each command.\n"
         "Exit status: 0 success, 1 a refused or failed operation, 2 a usage error.\n");

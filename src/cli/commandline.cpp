@@ -19,6 +19,7 @@ int RunCommandLine(const QStringList& args) {
         {"add", RunAdd},
         {"page", RunPage},
         {"print", RunPrint},
+        {"sync", RunSync},
     };
     if (args.isEmpty()) {
         std::fputs("kalvory-cli: a command is required (see kalvory-cli --help)\n", stderr);

@@ -21,6 +21,7 @@ int RunImportIcs(const QStringList& args);
 int RunAdd(const QStringList& args);
 int RunPage(const QStringList& args);
 int RunPrint(const QStringList& args);
+int RunSync(const QStringList& args);
 
 // The whole program: the command name first. Answers the exit status.
 int RunCommandLine(const QStringList& args);

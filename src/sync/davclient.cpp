@@ -1,0 +1,112 @@
+#include "davclient.h"
+
+#include <QAuthenticator>
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+constexpr int kMaxInFlight = 6;
+const char* const kAsked = "kalvoryCredentialsGiven";
+
+} // namespace
+
+CDavClient::CDavClient(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessManager(this)) {
+    // Credentials are ours to give, once per request: a server that asks again refused them.
+    connect(m_nam, &QNetworkAccessManager::authenticationRequired, this,
+            [this](QNetworkReply* reply, QAuthenticator* auth) {
+                if (reply->property(kAsked).toBool() || m_user.isEmpty())
+                    return;
+                reply->setProperty(kAsked, true);
+                auth->setUser(m_user);
+                auth->setPassword(m_password);
+            });
+}
+
+CDavClient::~CDavClient() = default;
+
+void CDavClient::SetCredentials(const QString& user, const QString& password) {
+    m_user = user;
+    m_password = password;
+}
+
+void CDavClient::Send(const QByteArray& verb, const QUrl& url, const QByteArray& body,
+                      const DavHeaders& headers, Callback done) {
+    m_waiting.push_back({verb, url, body, headers, std::move(done)});
+    StartNext();
+}
+
+void CDavClient::StartNext() {
+    while (m_inFlight < kMaxInFlight && !m_waiting.empty()) {
+        CRequest r = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        QNetworkRequest request(r.url);
+        request.setTransferTimeout(m_timeoutMs);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        for (const auto& [name, value] : r.headers)
+            request.setRawHeader(name, value);
+        auto* data = new QBuffer;
+        data->setData(r.body);
+        data->open(QIODevice::ReadOnly);
+        QNetworkReply* reply = m_nam->sendCustomRequest(request, r.verb, data);
+        data->setParent(reply);
+        ++m_inFlight;
+        connect(reply, &QNetworkReply::finished, this,
+                [this, reply, verb = r.verb, done = std::move(r.done)] {
+                    Finished(reply, verb, done);
+                });
+    }
+}
+
+void CDavClient::Finished(QNetworkReply* reply, const QByteArray& verb, const Callback& done) {
+    reply->deleteLater();
+    --m_inFlight;
+    CDavReply answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    answer.etag = QString::fromLatin1(reply->rawHeader("ETag"));
+    const QByteArray location = reply->rawHeader("Location");
+    if (!location.isEmpty())
+        answer.location = reply->url().resolved(QUrl::fromEncoded(location));
+    if (reply->error() == QNetworkReply::AuthenticationRequiredError && answer.status == 0)
+        answer.status = 401;
+    if (answer.status == 0)
+        answer.error = reply->errorString();
+    else if (answer.status >= 400)
+        answer.error =
+            QStringLiteral("%1 %2 answered %3 %4")
+                .arg(QString::fromLatin1(verb), reply->url().toDisplayString(QUrl::RemoveUserInfo))
+                .arg(answer.status)
+                .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    StartNext();
+    done(answer);
+}
+
+void CDavClient::Propfind(const QUrl& url, int depth, const QByteArray& body, Callback done) {
+    Send("PROPFIND", url, body,
+         {{"Depth", QByteArray::number(depth)}, {"Content-Type", "application/xml; charset=utf-8"}},
+         std::move(done));
+}
+
+void CDavClient::Get(const QUrl& url, Callback done) {
+    Send("GET", url, {}, {}, std::move(done));
+}
+
+void CDavClient::Put(const QUrl& url, const QByteArray& body, const QString& etag, Callback done) {
+    DavHeaders headers{{"Content-Type", "text/calendar; charset=utf-8"}};
+    if (etag.isEmpty())
+        headers.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
+    else
+        headers.append(qMakePair(QByteArray("If-Match"), etag.toLatin1()));
+    Send("PUT", url, body, headers, std::move(done));
+}
+
+void CDavClient::Delete(const QUrl& url, const QString& etag, Callback done) {
+    DavHeaders headers;
+    if (!etag.isEmpty())
+        headers.append(qMakePair(QByteArray("If-Match"), etag.toLatin1()));
+    Send("DELETE", url, {}, headers, std::move(done));
+}

@@ -1,0 +1,484 @@
+#include "syncengine.h"
+
+#include "calendarresources.h"
+#include "davclient.h"
+#include "multistatus.h"
+
+#include "app/diagnosticlog.h"
+#include "document/icalendar.h"
+#include "document/tododoc.h"
+#include "model/todoitem.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace {
+
+const QByteArray kListing = QByteArrayLiteral(
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:resourcetype/><d:getetag/></d:prop></d:propfind>");
+
+bool IsSynced(const CToDoItem& item) {
+    return !item.IsDeleted() && !item.IsPseudo() && item.m_wType <= ITEM_REMINDER;
+}
+
+bool IsRefusal(int status) {
+    return status == 400 || status == 403 || status == 409 || status == 413 || status == 415 ||
+           status == 422 || status == 507;
+}
+
+} // namespace
+
+// What sync does with one unit of the list.
+struct CSyncEngine::CUnit {
+    enum Action { keep, upload, deleteRemote, download, deleteLocal, conflict, adopt, fresh };
+    Action action = keep;
+    std::vector<int32_t> keys;
+    const CSyncedUnit* synced = nullptr;           // what the last sync left
+    std::map<QByteArray, CCalendarResource> local; // the list's form
+    std::vector<QString> remotePaths;              // resources to fetch
+    CSyncedUnit result;                            // what the state will hold
+    bool resultValid = false;
+};
+
+struct CSyncEngine::CFetched {
+    QByteArray body;
+    QString etag;
+};
+
+CSyncEngine::CSyncEngine(CDavClient& client, QObject* parent) : QObject(parent), m_client(client) {}
+
+CSyncEngine::~CSyncEngine() = default;
+
+void CSyncEngine::Run(CToDoDoc& list, const QUrl& collection,
+                      std::function<void(const CSyncReport&)> done) {
+    m_list = &list;
+    m_collection = collection;
+    if (!m_collection.path().endsWith(QLatin1Char('/')))
+        m_collection.setPath(m_collection.path() + QLatin1Char('/'));
+    // The UIDs are the same on every machine that syncs with this calendar.
+    m_seed = m_collection.path();
+    m_statePath = CSyncState::PathFor(list.GetPathName());
+    m_done = std::move(done);
+    m_report = {};
+    m_units.clear();
+    m_remote.clear();
+    m_fetched.clear();
+    m_listChanged = false;
+    m_stopped = false;
+    m_merged = false;
+    QString error;
+    if (!m_state.Read(m_statePath, m_collection.toString(QUrl::RemoveUserInfo), error))
+        WriteLog("Sync - %s, comparing every item\n", qPrintable(error));
+    m_client.Propfind(m_collection, 1, kListing, [this](const CDavReply& r) { Listed(r); });
+}
+
+QUrl CSyncEngine::UrlOf(const QString& path) const {
+    QUrl url = m_collection;
+    url.setPath(path, QUrl::DecodedMode);
+    return url;
+}
+
+QString CSyncEngine::PathOf(const QString& href) const {
+    return m_collection.resolved(QUrl(href, QUrl::StrictMode)).path(QUrl::FullyDecoded);
+}
+
+bool CSyncEngine::Failed(const CDavReply& reply) {
+    if (reply.Ok() || m_stopped)
+        return m_stopped;
+    Finish(reply.error);
+    return true;
+}
+
+void CSyncEngine::Listed(const CDavReply& reply) {
+    if (Failed(reply))
+        return;
+    CMultistatus ms;
+    QString error;
+    if (!ParseMultistatus(reply.body, ms, error))
+        return Finish(QStringLiteral("%1: %2").arg(
+            m_collection.toDisplayString(QUrl::RemoveUserInfo), error));
+    const QString self = m_collection.path(QUrl::FullyDecoded);
+    bool isCalendar = false;
+    for (const CDavResponse& r : ms.responses) {
+        const QString path = PathOf(r.href);
+        if (path == self || path + QLatin1Char('/') == self)
+            isCalendar = r.isCalendar;
+        else if (!r.isCollection)
+            m_remote[path] = r.etag;
+    }
+    if (!isCalendar)
+        return Finish(QStringLiteral("%1 is not a calendar")
+                          .arg(m_collection.toDisplayString(QUrl::RemoveUserInfo)));
+    Plan();
+}
+
+std::vector<const CToDoItem*> CSyncEngine::ItemsOf(const std::vector<int32_t>& keys) const {
+    std::vector<const CToDoItem*> items;
+    for (int i = 0; i < m_list->GetCount(); ++i) {
+        const CToDoItem* item = m_list->GetItem(i);
+        if (IsSynced(*item) &&
+            std::find(keys.begin(), keys.end(), item->m_CreationDateTime.GetTime()) != keys.end())
+            items.push_back(item);
+    }
+    return items;
+}
+
+void CSyncEngine::Plan() {
+    // The list's items by chain key.
+    std::map<int32_t, std::vector<const CToDoItem*>> byKey;
+    for (int i = 0; i < m_list->GetCount(); ++i)
+        if (const CToDoItem* item = m_list->GetItem(i); IsSynced(*item))
+            byKey[item->m_CreationDateTime.GetTime()].push_back(item);
+
+    std::set<QString> claimed; // remote paths some unit accounts for
+    for (const CSyncedUnit& synced : m_state.units) {
+        auto unit = std::make_unique<CUnit>();
+        unit->synced = &synced;
+        unit->keys = synced.keys;
+        std::vector<const CToDoItem*> items;
+        for (int32_t k : synced.keys)
+            if (auto it = byKey.find(k); it != byKey.end()) {
+                items.insert(items.end(), it->second.begin(), it->second.end());
+                byKey.erase(it);
+            }
+        bool remoteChanged = false, remoteGone = true;
+        for (const CSyncedResource& r : synced.resources) {
+            claimed.insert(r.path);
+            const auto it = m_remote.find(r.path);
+            remoteChanged = remoteChanged || it == m_remote.end() || it->second != r.etag;
+            if (it != m_remote.end()) {
+                remoteGone = false;
+                unit->remotePaths.push_back(r.path);
+            }
+        }
+        if (items.empty()) {
+            unit->action = !remoteChanged ? CUnit::deleteRemote
+                           : remoteGone   ? CUnit::keep
+                                          : CUnit::download;
+            if (unit->action == CUnit::keep)
+                continue; // deleted on both sides
+        } else {
+            unit->local = ResourcesOf(items, m_seed);
+            const bool localChanged = CombinedDigest(unit->local) != synced.digest;
+            if (!remoteChanged)
+                unit->action = localChanged ? CUnit::upload : CUnit::keep;
+            else if (remoteGone)
+                unit->action = localChanged ? CUnit::upload : CUnit::deleteLocal;
+            else
+                unit->action = localChanged ? CUnit::conflict : CUnit::download;
+            if (remoteGone && unit->action == CUnit::upload)
+                unit->synced = nullptr; // written anew
+        }
+        if (unit->action == CUnit::keep) {
+            unit->result = synced;
+            unit->resultValid = true;
+        }
+        m_units.push_back(std::move(unit));
+    }
+    // Units the last sync did not see: new here, or known to the server under their UID.
+    for (const auto& [key, items] : byKey) {
+        auto unit = std::make_unique<CUnit>();
+        unit->keys = {key};
+        unit->local = ResourcesOf(items, m_seed);
+        for (const auto& [uid, r] : unit->local) {
+            const QString path = m_collection.path(QUrl::FullyDecoded) + QString::fromUtf8(uid) +
+                                 QStringLiteral(".ics");
+            if (m_remote.count(path) && !claimed.count(path)) {
+                claimed.insert(path);
+                unit->remotePaths.push_back(path);
+            }
+        }
+        unit->action = unit->remotePaths.empty() ? CUnit::upload : CUnit::adopt;
+        m_units.push_back(std::move(unit));
+    }
+    // Resources the list has never seen.
+    for (const auto& [path, etag] : m_remote)
+        if (!claimed.count(path)) {
+            auto unit = std::make_unique<CUnit>();
+            unit->action = CUnit::fresh;
+            unit->remotePaths.push_back(path);
+            m_units.push_back(std::move(unit));
+        }
+
+    int pending = 0;
+    for (const auto& unit : m_units)
+        if (unit->action == CUnit::download || unit->action == CUnit::conflict ||
+            unit->action == CUnit::adopt || unit->action == CUnit::fresh)
+            for (const QString& path : unit->remotePaths) {
+                ++pending;
+                m_client.Get(UrlOf(path), [this, path](const CDavReply& r) {
+                    if (Failed(r))
+                        return;
+                    m_fetched[path] = {r.body, r.etag.isEmpty() ? m_remote[path] : r.etag};
+                    if (m_client.Pending() == 0)
+                        Merge();
+                });
+            }
+    if (pending == 0)
+        Merge();
+}
+
+int32_t CSyncEngine::FreshKey() {
+    int32_t key = 1;
+    for (int i = 0; i < m_list->GetCount(); ++i)
+        key = std::max(key, m_list->GetItem(i)->m_CreationDateTime.GetTime() + 1);
+    return key;
+}
+
+// The state's record of `unit` once the list holds `items` for it and the server the fetched
+// resources.
+void CSyncEngine::RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& items) {
+    unit.result = {};
+    std::set<int32_t> keys;
+    for (const CToDoItem* item : items)
+        keys.insert(item->m_CreationDateTime.GetTime());
+    unit.result.keys.assign(keys.begin(), keys.end());
+    const auto local = ResourcesOf(items, m_seed);
+    unit.result.digest = CombinedDigest(local);
+    // Our own resources carry the UIDs the list gives them; another program's keep theirs, one
+    // resource to one local UID in order.
+    auto localUid = local.begin();
+    for (const QString& path : unit.remotePaths) {
+        const CFetched& f = m_fetched[path];
+        const auto remote = SplitCalendar(f.body);
+        QByteArray uid;
+        if (remote.size() == 1 && local.count(remote.begin()->first))
+            uid = remote.begin()->first;
+        else if (localUid != local.end())
+            uid = localUid->first;
+        if (localUid != local.end())
+            ++localUid;
+        unit.result.resources.push_back({uid, path, f.etag});
+    }
+    unit.keys = unit.result.keys;
+    unit.resultValid = !unit.result.keys.empty();
+}
+
+void CSyncEngine::AddDownloaded(CUnit& unit) {
+    std::vector<std::unique_ptr<CToDoItem>> incoming;
+    for (const QString& path : unit.remotePaths) {
+        CICalendarRead read;
+        if (!ReadICalendar(m_fetched[path].body, *m_list, read)) {
+            m_report.refused.append(
+                QStringLiteral("%1 (from the server): %2").arg(path, read.error));
+            continue;
+        }
+        for (auto& item : read.items)
+            incoming.push_back(std::move(item));
+    }
+    if (unit.action == CUnit::adopt || unit.action == CUnit::conflict) {
+        // The same on both sides already (a sync stopped after writing, a state file lost)?
+        std::vector<const CToDoItem*> view;
+        for (const auto& item : incoming)
+            view.push_back(item.get());
+        if (CombinedDigest(ResourcesOf(view, m_seed)) == CombinedDigest(unit.local)) {
+            RecordFrom(unit, ItemsOf(unit.keys));
+            return;
+        }
+        unit.action = CUnit::conflict;
+    }
+    if (unit.action == CUnit::conflict)
+        KeepLocalCopy(unit);
+    else {
+        const std::vector<int32_t> keys = unit.keys;
+        m_list->TakeItemsIf([&](const CToDoItem& i) {
+            return std::find(keys.begin(), keys.end(), i.m_CreationDateTime.GetTime()) !=
+                   keys.end();
+        });
+    }
+    std::vector<const CToDoItem*> added;
+    for (const auto& item : incoming)
+        added.push_back(item.get());
+    m_list->AddItems(std::move(incoming));
+    m_listChanged = true;
+    ++m_report.downloaded;
+    RecordFrom(unit, added);
+}
+
+// Both sides changed `unit`: the list keeps its version as a copy under a key of its own (a new
+// unit, uploaded as new); the server's version takes the unit's place.
+void CSyncEngine::KeepLocalCopy(CUnit& unit) {
+    const std::vector<int32_t> keys = unit.keys;
+    auto mine = m_list->TakeItemsIf([&](const CToDoItem& i) {
+        return IsSynced(i) &&
+               std::find(keys.begin(), keys.end(), i.m_CreationDateTime.GetTime()) != keys.end();
+    });
+    const int32_t key = FreshKey();
+    for (auto& item : mine) {
+        WriteLog("Sync - Conflict - (%ld) %s\n", long(item->m_CreationDateTime.GetTime()),
+                 qPrintable(item->m_szDescription));
+        item->m_CreationDateTime = CTimeStamp(key);
+    }
+    m_list->AddItems(std::move(mine));
+    ++m_report.conflicts;
+    auto copy = std::make_unique<CUnit>();
+    copy->action = CUnit::upload;
+    copy->keys = {key};
+    copy->local = ResourcesOf(ItemsOf(copy->keys), m_seed);
+    m_units.push_back(std::move(copy));
+}
+
+void CSyncEngine::Merge() {
+    if (m_stopped)
+        return;
+    const size_t count = m_units.size(); // conflict copies are added behind
+    for (size_t i = 0; i < count; ++i) {
+        CUnit& unit = *m_units[i];
+        switch (unit.action) {
+        case CUnit::download:
+        case CUnit::conflict:
+        case CUnit::adopt:
+        case CUnit::fresh:
+            AddDownloaded(unit);
+            break;
+        case CUnit::deleteLocal: {
+            const std::vector<int32_t> keys = unit.keys;
+            m_list->TakeItemsIf([&](const CToDoItem& it) {
+                return std::find(keys.begin(), keys.end(), it.m_CreationDateTime.GetTime()) !=
+                       keys.end();
+            });
+            m_listChanged = true;
+            ++m_report.deletedLocal;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (m_listChanged) {
+        m_list->SetModifiedFlag();
+        if (!m_list->OnSaveDocument(m_list->GetPathName()))
+            return Finish(
+                QStringLiteral("the list %1 could not be saved").arg(m_list->GetPathName()));
+    }
+    m_merged = true;
+    Upload();
+}
+
+// PUT of every resource of `unit` at the path it had (or under its UID), DELETE of those it no
+// longer has.
+void CSyncEngine::Send(CUnit& unit) {
+    unit.result = {};
+    unit.result.keys = unit.keys;
+    unit.result.digest = CombinedDigest(unit.local);
+    unit.resultValid = true;
+    std::vector<CSyncedResource> old =
+        unit.synced ? unit.synced->resources : std::vector<CSyncedResource>{};
+    const auto lastOf = [&](const QByteArray& uid) -> std::optional<CSyncedResource> {
+        for (auto it = old.begin(); it != old.end(); ++it)
+            if (it->uid == uid || (old.size() == 1 && unit.local.size() == 1)) {
+                CSyncedResource r = *it;
+                old.erase(it);
+                return r;
+            }
+        return std::nullopt;
+    };
+    CUnit* u = &unit;
+    for (const auto& [uid, resource] : unit.local) {
+        const std::optional<CSyncedResource> last = lastOf(uid);
+        const QString path = last ? last->path
+                                  : m_collection.path(QUrl::FullyDecoded) + QString::fromUtf8(uid) +
+                                        QStringLiteral(".ics");
+        const size_t slot = unit.result.resources.size();
+        unit.result.resources.push_back({uid, path, QString()});
+        m_client.Put(UrlOf(path), resource.text, last ? last->etag : QString(),
+                     [this, u, slot, path, last](const CDavReply& r) {
+                         if (r.Ok()) {
+                             ++m_report.uploaded;
+                             u->result.resources[slot].etag = r.etag;
+                         } else if (r.status == 412) {
+                             // Changed on the server meanwhile: the next sync merges it.
+                             m_report.error = QStringLiteral(
+                                 "items changed on the server during the sync; sync again");
+                             if (last)
+                                 u->result.resources[slot] = *last;
+                             u->result.digest.clear();
+                             u->resultValid = last.has_value();
+                         } else if (IsRefusal(r.status)) {
+                             m_report.refused.append(r.error);
+                             u->resultValid = u->synced != nullptr;
+                             if (u->synced)
+                                 u->result = *u->synced;
+                         } else if (Failed(r))
+                             return;
+                         if (m_client.Pending() == 0)
+                             Finish();
+                     });
+    }
+    for (const CSyncedResource& gone : old)
+        m_client.Delete(UrlOf(gone.path), gone.etag, [this](const CDavReply& r) {
+            if (!r.Ok() && r.status != 404 && r.status != 412 && Failed(r))
+                return;
+            if (m_client.Pending() == 0)
+                Finish();
+        });
+}
+
+void CSyncEngine::Upload() {
+    for (auto& unit : m_units) {
+        if (unit->action == CUnit::upload) {
+            Send(*unit);
+        } else if (unit->action == CUnit::deleteRemote) {
+            for (const CSyncedResource& r : unit->synced->resources) {
+                CUnit* u = unit.get();
+                m_client.Delete(UrlOf(r.path), r.etag, [this, u](const CDavReply& reply) {
+                    if (reply.Ok() || reply.status == 404) {
+                        ++m_report.deletedRemote;
+                    } else if (reply.status == 412) {
+                        // Changed on the server meanwhile: kept, and taken down next time.
+                        u->result = *u->synced;
+                        u->resultValid = true;
+                    } else if (Failed(reply))
+                        return;
+                    if (m_client.Pending() == 0)
+                        Finish();
+                });
+            }
+        }
+    }
+    if (m_client.Pending() == 0)
+        Finish();
+}
+
+void CSyncEngine::Finish(const QString& error) {
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    // What was done is remembered even when the sync stopped half-way: a unit not yet done
+    // keeps what the last sync left.
+    CSyncState next;
+    next.collection = m_collection.toString(QUrl::RemoveUserInfo);
+    for (const auto& unit : m_units) {
+        const bool merged = unit->action != CUnit::upload && unit->action != CUnit::deleteRemote;
+        if (unit->resultValid && (error.isEmpty() || (merged && m_merged)))
+            next.units.push_back(unit->result);
+        else if (!error.isEmpty() && unit->synced)
+            next.units.push_back(*unit->synced);
+    }
+    QString writeError;
+    // Before the merge nothing changed on either side: the old state still holds.
+    if ((error.isEmpty() || m_merged) && !next.Write(m_statePath, writeError))
+        WriteLog("Sync - the state %s could not be written: %s\n", qPrintable(m_statePath),
+                 qPrintable(writeError));
+    if (!error.isEmpty())
+        m_report.error = error;
+    else if (!m_report.refused.isEmpty() && m_report.error.isEmpty())
+        m_report.error = QStringLiteral("the server refused %1 item(s): %2")
+                             .arg(m_report.refused.size())
+                             .arg(m_report.refused.first());
+    m_report.inSync = m_report.error.isEmpty();
+    WriteLog("Sync - %s - up %d, deleted there %d, down %d, deleted here %d, conflicts %d%s%s\n",
+             qPrintable(m_collection.toDisplayString(QUrl::RemoveUserInfo)), m_report.uploaded,
+             m_report.deletedRemote, m_report.downloaded, m_report.deletedLocal, m_report.conflicts,
+             m_report.inSync ? "" : " - ", qPrintable(m_report.error));
+    auto done = std::move(m_done);
+    const CSyncReport report = m_report;
+    QTimer::singleShot(0, this, [done, report] {
+        if (done)
+            done(report);
+    });
+}

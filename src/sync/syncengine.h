@@ -1,0 +1,87 @@
+#pragma once
+
+#include "syncstate.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CDavClient;
+class CToDoDoc;
+class CToDoItem;
+struct CDavReply;
+
+// What one sync did.
+struct CSyncReport {
+    bool inSync = false;   // both sides hold the same items now
+    QString error;         // why the sync stopped, or why it is not in sync
+    int uploaded = 0;      // resources written to the server
+    int deletedRemote = 0; // resources deleted on the server
+    int downloaded = 0;    // resources taken into the list
+    int deletedLocal = 0;  // units removed from the list
+    int conflicts = 0;     // units changed on both sides (the local version kept as a copy)
+    QStringList refused;   // items the server refused, with its answer (they stay local)
+};
+
+// Two-way sync of a list with one calendar collection. The list's items map to calendar
+// resources as they map to an iCalendar file: a single item or a whole chain (a series with its
+// overrides) per resource. What the last sync saw lives in the state file beside the list;
+// without it every resource is compared with the list (same UID, same content: nothing to do).
+//
+// A unit changed on one side since the last sync is taken to the other; changed on both, the
+// server's version wins (it is what every other device shows) and the local one stays in the
+// list as a copy with a key of its own, uploaded as a new resource, logged and counted. A unit
+// deleted on one side and changed on the other comes back. Writes use If-Match and
+// If-None-Match, so that a change made on the server during the sync is never overwritten: it
+// is left for the next sync.
+class CSyncEngine : public QObject {
+public:
+    explicit CSyncEngine(CDavClient& client, QObject* parent = nullptr);
+    ~CSyncEngine() override;
+
+    // Syncs `list` (open for writing, with a path) with the calendar at `collection`. A changed
+    // list is saved (as every change is); the state file is written after it. `done` is called
+    // once, from the event loop.
+    void Run(CToDoDoc& list, const QUrl& collection, std::function<void(const CSyncReport&)> done);
+
+private:
+    struct CUnit;
+    struct CFetched;
+    void Listed(const CDavReply& reply);
+    void Plan();
+    void Fetched();
+    void Merge();
+    void Upload();
+    void Finish(const QString& error = {});
+
+    QUrl UrlOf(const QString& path) const;
+    QString PathOf(const QString& href) const;
+    std::vector<const CToDoItem*> ItemsOf(const std::vector<int32_t>& keys) const;
+    void Send(CUnit& unit);
+    void AddDownloaded(CUnit& unit);
+    void KeepLocalCopy(CUnit& unit);
+    void RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& items);
+    int32_t FreshKey();
+    bool Failed(const CDavReply& reply);
+
+    CDavClient& m_client;
+    CToDoDoc* m_list = nullptr;
+    QUrl m_collection;
+    QString m_seed;
+    QString m_statePath;
+    std::function<void(const CSyncReport&)> m_done;
+    CSyncReport m_report;
+    CSyncState m_state;
+    std::map<QString, QString> m_remote; // path -> etag
+    std::vector<std::unique_ptr<CUnit>> m_units;
+    std::map<QString, CFetched> m_fetched; // path -> what GET answered
+    bool m_listChanged = false;
+    bool m_merged = false;
+    bool m_stopped = false;
+};

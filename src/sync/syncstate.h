@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// What sync remembers of one resource on the server.
+struct CSyncedResource {
+    QByteArray uid;
+    QString path; // the resource's path on the server, percent-decoded
+    QString etag;
+};
+
+// What sync remembers of one unit of the list: the items of its chain keys, their digest as
+// last synced, and the resources that hold them on the server.
+struct CSyncedUnit {
+    std::vector<int32_t> keys;
+    QByteArray digest;
+    std::vector<CSyncedResource> resources;
+};
+
+// The state file beside a list (".NAME.td2.sync"): what the last sync left, so that the next
+// one knows what changed on which side. Losing it costs a full comparison, never an item.
+struct CSyncState {
+    QString collection; // the calendar's URL
+    std::vector<CSyncedUnit> units;
+
+    // The state file of the list at `listPath`.
+    static QString PathFor(const QString& listPath);
+    // Reads the state at `path`. A missing file is an empty state; a damaged one, or one of
+    // another calendar, too (answers false with `error` for the log).
+    bool Read(const QString& path, const QString& collection, QString& error);
+    // Writes the state atomically (temporary file, flush, rename), readable by its owner only.
+    bool Write(const QString& path, QString& error) const;
+};
