@@ -66,14 +66,19 @@ void CDavClient::Finished(QNetworkReply* reply, const QByteArray& verb, const Ca
     --m_inFlight;
     CDavReply answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply->readAll();
+    if (reply->isOpen())
+        answer.body = reply->readAll();
     answer.etag = QString::fromLatin1(reply->rawHeader("ETag"));
     const QByteArray location = reply->rawHeader("Location");
     if (!location.isEmpty())
         answer.location = reply->url().resolved(QUrl::fromEncoded(location));
     if (reply->error() == QNetworkReply::AuthenticationRequiredError && answer.status == 0)
         answer.status = 401;
-    if (answer.status == 0)
+    if (answer.status == 0 && reply->error() == QNetworkReply::OperationCanceledError)
+        answer.error = QStringLiteral("%1 gave no answer within %2 s")
+                           .arg(reply->url().host())
+                           .arg(m_timeoutMs / 1000.0);
+    else if (answer.status == 0)
         answer.error = reply->errorString();
     else if (answer.status >= 400)
         answer.error =

@@ -1377,3 +1377,28 @@ TEST_F(CliTest, ImportIcsReadsAnotherProgramsFileAndRefusesBrokenOnes) {
     EXPECT_EQ(fresh.code, 1);
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("none.td2"))));
 }
+
+// ---- sync ----
+
+TEST_F(CliTest, SyncRefusesAPasswordFileOthersCanReadAndAnAddressWithoutACalendar) {
+    const QString list = WriteList(QStringLiteral("a.td2"), {});
+    const QString secret = Path(QStringLiteral("password"));
+    WriteAll(secret, "secret\n");
+    ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup));
+    const CRun open = Run({QStringLiteral("sync"), list, QStringLiteral("--url"),
+                           QStringLiteral("http://127.0.0.1:9/cal/"), QStringLiteral("--user"),
+                           QStringLiteral("alice"), QStringLiteral("--password-file"), secret});
+    EXPECT_EQ(open.code, 1);
+    EXPECT_ONE_LINE(open.err);
+    EXPECT_TRUE(open.err.contains("can be read by others")) << S(open.err);
+    EXPECT_FALSE(open.err.contains("secret\n"));
+
+    const CRun noUrl = Run({QStringLiteral("sync"), list});
+    EXPECT_EQ(noUrl.code, 2);
+    EXPECT_ONE_LINE(noUrl.err);
+    const CRun withPassword = Run({QStringLiteral("sync"), list, QStringLiteral("--url"),
+                                   QStringLiteral("http://alice:secret@127.0.0.1:9/cal/")});
+    EXPECT_EQ(withPassword.code, 2);
+    EXPECT_FALSE(withPassword.err.contains("secret")) << S(withPassword.err);
+}

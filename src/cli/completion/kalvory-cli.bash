@@ -11,6 +11,7 @@ _kalvory_cli_options() {
         import-ics) echo "--force --help" ;;
         page) echo "--to --device --access-number --help" ;;
         print) echo "-o --output --filtered --from --days --paper --help" ;;
+        sync) echo "--url --user --password-file --help" ;;
         add) echo "--kind --desc --date --time --duration --priority --notes --keyword --remind --every --until --yes --help" ;;
     esac
 }
@@ -29,7 +30,7 @@ _kalvory_cli_files() {
 
 _kalvory_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="show write dump agenda export import-tdo import-ics add page print help"
+    local commands="show write dump agenda export import-tdo import-ics add page print sync help"
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "$commands --help" -- "$cur"))
@@ -44,6 +45,8 @@ _kalvory_cli() {
         --paper) COMPREPLY=($(compgen -W "A4 Letter" -- "$cur")); return ;;
         --desc | --date | --time | --duration | --notes | --keyword | --until | --days | --from) return ;;
         --to | --access-number) return ;;
+        --url | --user) return ;;
+        --password-file) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --device) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "${cur:-/dev/tty}")); return ;;
         -o | --output) if [[ $command == print ]]; then _kalvory_cli_files pdf; else _kalvory_cli_files txt csv ics; fi; return ;;
     esac

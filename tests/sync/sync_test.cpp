@@ -1,0 +1,519 @@
+// The sync engine against a real CalDAV server: a Radicale started on a free local port with a
+// temporary storage folder and a users file, stopped after the tests. The failures a real
+// server does not make on demand (412 during a sync, 500, no answer) come from a scripted one.
+#include "testenv.h"
+
+#include "davclient.h"
+#include "discovery.h"
+#include "document/tododoc.h"
+#include "model/recurrence.h"
+#include "model/todoitem.h"
+#include "syncengine.h"
+#include "syncstate.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+CTimeStamp Noon(int y, int m, int d) {
+    return CTimeStamp(y, m, d, 12, 0, 0);
+}
+
+std::unique_ptr<CToDoItem> Item(CToDoDoc& list, uint16_t kind, CTimeStamp day,
+                                const QString& text) {
+    auto item = std::make_unique<CToDoItem>();
+    item->m_wType = kind;
+    item->m_DueDate = day;
+    item->m_DueTime =
+        kind == ITEM_APPOINTMENT ? CTimeInterval(0, 9, 30, 0) : CTimeInterval(0, 12, 0, 0);
+    item->m_Duration = kind == ITEM_APPOINTMENT ? CTimeInterval(0, 1, 0, 0) : CTimeInterval();
+    item->m_szDescription = text;
+    item->m_CreationDateTime = list.UnusedCreationTime(item->GetDueMoment());
+    return item;
+}
+
+// What a person sees of an item, for comparing two lists.
+QString Seen(const CToDoItem& i) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(i.m_wType)
+        .arg(i.m_DueDate.GetTime())
+        .arg(i.m_DueTime.GetTotalSeconds())
+        .arg(i.m_Duration.GetTotalSeconds())
+        .arg(i.m_Status & ~(STATUS_UPCOMING | STATUS_OVERDUE))
+        .arg(i.m_fRecurring)
+        .arg(i.m_szDescription);
+}
+
+QStringList Contents(const CToDoDoc& list) {
+    QStringList out;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (!list.GetItem(i)->IsPseudo() && !list.GetItem(i)->IsDeleted())
+            out << Seen(*list.GetItem(i));
+    out.sort();
+    return out;
+}
+
+int IndexOf(const CToDoDoc& list, const QString& description) {
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetItem(i)->m_szDescription == description)
+            return i;
+    return -1;
+}
+
+int CountOf(const CToDoDoc& list, const QString& description) {
+    int n = 0;
+    for (int i = 0; i < list.GetCount(); ++i)
+        n += list.GetItem(i)->m_szDescription == description ? 1 : 0;
+    return n;
+}
+
+int FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool WaitForPort(int port, int ms) {
+    for (int waited = 0; waited < ms; waited += 100) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        if (s.waitForConnected(100))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+CDavReply Wait(const std::function<void(CDavClient::Callback)>& send) {
+    CDavReply answer;
+    QEventLoop loop;
+    send([&](const CDavReply& r) {
+        answer = r;
+        loop.quit();
+    });
+    loop.exec();
+    return answer;
+}
+
+// A Radicale of the tests' own, for the whole test program.
+class CRadicale {
+public:
+    bool Start() {
+        if (!m_dir.isValid())
+            return false;
+        QFile users(m_dir.filePath(QStringLiteral("users")));
+        if (!users.open(QIODevice::WriteOnly))
+            return false;
+        users.write("alice:secret\n");
+        users.close();
+        port = FreePort();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(KALVORY_RADICALE),
+                        {QStringLiteral("--config"), QString(), QStringLiteral("--server-hosts"),
+                         QStringLiteral("127.0.0.1:%1").arg(port),
+                         QStringLiteral("--storage-filesystem-folder"),
+                         m_dir.filePath(QStringLiteral("storage")), QStringLiteral("--auth-type"),
+                         QStringLiteral("htpasswd"), QStringLiteral("--auth-htpasswd-filename"),
+                         users.fileName(), QStringLiteral("--auth-htpasswd-encryption"),
+                         QStringLiteral("plain"), QStringLiteral("--auth-delay"),
+                         QStringLiteral("0"), QStringLiteral("--logging-level"),
+                         QStringLiteral("warning")});
+        return m_process.waitForStarted(10000) && WaitForPort(port, 15000);
+    }
+    ~CRadicale() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QUrl Url(const QString& path) const {
+        QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        url.setPath(path);
+        return url;
+    }
+    int port = 0;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+CRadicale* g_radicale = nullptr;
+
+class SyncTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        g_radicale = new CRadicale;
+        ASSERT_TRUE(g_radicale->Start()) << "Radicale did not start";
+    }
+    static void TearDownTestSuite() {
+        delete g_radicale;
+        g_radicale = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(g_radicale, nullptr);
+        TestEnv::SetLocalNow(2026, 12, 18, 10, 0);
+        ASSERT_TRUE(m_dir.isValid());
+        client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+        client.SetTimeout(10000);
+        // A calendar of this test's own.
+        static int serial = 0;
+        calendar = g_radicale->Url(QStringLiteral("/alice/cal%1/").arg(++serial));
+        const CDavReply made = Wait(
+            [&](CDavClient::Callback done) { client.Send("MKCALENDAR", calendar, {}, {}, done); });
+        ASSERT_EQ(made.status, 201) << S(made.error);
+    }
+
+    // A list file of this test, open for writing.
+    std::unique_ptr<CToDoDoc> NewList(const QString& name) {
+        auto list = std::make_unique<CToDoDoc>();
+        const QString path = m_dir.filePath(name);
+        EXPECT_TRUE(list->ClaimNewFile(path));
+        list->SetPathName(path, false);
+        EXPECT_TRUE(list->OnSaveDocument(path));
+        return list;
+    }
+
+    CSyncReport Sync(CToDoDoc& list, CDavClient& over) {
+        CSyncEngine engine(over);
+        CSyncReport report;
+        QEventLoop loop;
+        engine.Run(list, calendar, [&](const CSyncReport& r) {
+            report = r;
+            loop.quit();
+        });
+        loop.exec();
+        return report;
+    }
+    CSyncReport Sync(CToDoDoc& list) { return Sync(list, client); }
+
+    // The resources in the calendar.
+    int RemoteCount() {
+        const CDavReply r = Wait([&](CDavClient::Callback done) {
+            client.Propfind(
+                calendar, 1,
+                "<?xml version=\"1.0\"?><d:propfind xmlns:d=\"DAV:\"><d:prop><d:getetag/>"
+                "</d:prop></d:propfind>",
+                done);
+        });
+        return static_cast<int>(r.body.count("<d:response>") + r.body.count("<response>")) - 1;
+    }
+
+    // A list with a task, an appointment and a weekly chain of four Fridays.
+    void Fill(CToDoDoc& list) {
+        list.AddItem(Item(list, ITEM_TODO, Noon(2027, 1, 4), QStringLiteral("Buy milk")), false);
+        list.AddItem(Item(list, ITEM_APPOINTMENT, Noon(2027, 1, 5), QStringLiteral("Dentist")),
+                     false);
+        auto templ = Item(list, ITEM_REMINDER, Noon(2027, 1, 1), QStringLiteral("Timesheet"));
+        templ->m_fRecurring = 1;
+        CRecurrenceRule weekly;
+        weekly.frequency = CRecurrenceRule::Weekly;
+        weekly.count = 1;
+        weekly.weekdays = 1u << 5;
+        templ->m_RecurringLayout = weekly.Encode();
+        templ->m_StartRecurringDate = Noon(2027, 1, 1);
+        templ->m_EndRecurringDate = Noon(2027, 1, 22);
+        templ->m_CreationDateTime = list.UnusedCreationTime(templ->GetDueMoment());
+        ASSERT_EQ(templ->GenerateOccurrences(list), 4);
+        ASSERT_TRUE(list.OnSaveDocument(list.GetPathName()));
+    }
+
+    // Two lists in sync through the calendar, `a` filled and synced up, `b` synced down.
+    void TwoInSync(std::unique_ptr<CToDoDoc>& a, std::unique_ptr<CToDoDoc>& b) {
+        a = NewList(QStringLiteral("a.td2"));
+        b = NewList(QStringLiteral("b.td2"));
+        Fill(*a);
+        const CSyncReport up = Sync(*a);
+        ASSERT_TRUE(up.inSync) << S(up.error);
+        const CSyncReport down = Sync(*b);
+        ASSERT_TRUE(down.inSync) << S(down.error);
+        ASSERT_EQ(Contents(*a), Contents(*b));
+    }
+
+    CDavClient client;
+    QUrl calendar;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SyncTest, FirstSyncGoesUpAndASecondListComesDownEqual) {
+    auto a = NewList(QStringLiteral("a.td2"));
+    Fill(*a);
+    const CSyncReport up = Sync(*a);
+    ASSERT_TRUE(up.inSync) << S(up.error);
+    EXPECT_EQ(up.uploaded, 3); // the task, the appointment, the chain as one series
+    EXPECT_EQ(RemoteCount(), 3);
+    EXPECT_TRUE(QFile::exists(CSyncState::PathFor(a->GetPathName())));
+
+    auto b = NewList(QStringLiteral("b.td2"));
+    const CSyncReport down = Sync(*b);
+    ASSERT_TRUE(down.inSync) << S(down.error);
+    EXPECT_EQ(down.downloaded, 3);
+    EXPECT_EQ(Contents(*a), Contents(*b));
+    // What came down is saved in the list file.
+    CToDoDoc reread;
+    ASSERT_TRUE(reread.OnOpenDocument(b->GetPathName()));
+    EXPECT_EQ(Contents(reread), Contents(*a));
+
+    // Nothing changed: nothing moves.
+    for (CToDoDoc* list : {a.get(), b.get()}) {
+        const CSyncReport again = Sync(*list);
+        ASSERT_TRUE(again.inSync) << S(again.error);
+        EXPECT_EQ(again.uploaded + again.downloaded + again.deletedLocal + again.deletedRemote, 0);
+    }
+}
+
+TEST_F(SyncTest, EditsAndDeletesOnEachSideReachTheOther) {
+    std::unique_ptr<CToDoDoc> a, b;
+    TwoInSync(a, b);
+    a->GetItem(IndexOf(*a, QStringLiteral("Buy milk")))->m_szDescription =
+        QStringLiteral("Buy oat milk");
+    a->GetItem(IndexOf(*a, QStringLiteral("Dentist")))->m_Status |= STATUS_DONE;
+    b->RemoveItemAt(IndexOf(*b, QStringLiteral("Buy milk")));
+    ASSERT_TRUE(Sync(*a).inSync);
+    const CSyncReport rb = Sync(*b);
+    ASSERT_TRUE(rb.inSync) << S(rb.error);
+    // b deleted the task a edited: the edit wins over the delete, nothing is lost.
+    EXPECT_EQ(CountOf(*b, QStringLiteral("Buy oat milk")), 1);
+    EXPECT_TRUE(b->GetItem(IndexOf(*b, QStringLiteral("Dentist")))->m_Status & STATUS_DONE);
+
+    // A delete of an unchanged item on one side removes it on the other.
+    b->RemoveItemAt(IndexOf(*b, QStringLiteral("Dentist")));
+    const CSyncReport del = Sync(*b);
+    ASSERT_TRUE(del.inSync) << S(del.error);
+    EXPECT_EQ(del.deletedRemote, 1);
+    const CSyncReport ra = Sync(*a);
+    ASSERT_TRUE(ra.inSync) << S(ra.error);
+    EXPECT_EQ(ra.deletedLocal, 1);
+    EXPECT_EQ(IndexOf(*a, QStringLiteral("Dentist")), -1);
+    EXPECT_EQ(Contents(*a), Contents(*b));
+    EXPECT_EQ(RemoteCount(), 2);
+}
+
+TEST_F(SyncTest, AChangeOnBothSidesKeepsBothVersions) {
+    std::unique_ptr<CToDoDoc> a, b;
+    TwoInSync(a, b);
+    a->GetItem(IndexOf(*a, QStringLiteral("Dentist")))->m_szDescription =
+        QStringLiteral("Dentist at 10");
+    b->GetItem(IndexOf(*b, QStringLiteral("Dentist")))->m_szDescription =
+        QStringLiteral("Dentist moved");
+    ASSERT_TRUE(Sync(*a).inSync);
+    const CSyncReport rb = Sync(*b);
+    ASSERT_TRUE(rb.inSync) << S(rb.error);
+    EXPECT_EQ(rb.conflicts, 1);
+    EXPECT_EQ(CountOf(*b, QStringLiteral("Dentist at 10")), 1);
+    EXPECT_EQ(CountOf(*b, QStringLiteral("Dentist moved")), 1);
+    ASSERT_TRUE(Sync(*a).inSync);
+    EXPECT_EQ(Contents(*a), Contents(*b));
+    EXPECT_EQ(RemoteCount(), 4);
+}
+
+TEST_F(SyncTest, AChainWithOneOccurrenceMovedAndOneDeletedArrivesAsItIs) {
+    std::unique_ptr<CToDoDoc> a, b;
+    TwoInSync(a, b);
+    std::vector<int> chain;
+    for (int i = 0; i < a->GetCount(); ++i)
+        if (a->GetItem(i)->m_szDescription == QStringLiteral("Timesheet"))
+            chain.push_back(i);
+    ASSERT_EQ(chain.size(), 4u);
+    a->GetItem(chain[1])->m_DueDate = Noon(2027, 1, 9);
+    a->RemoveItemAt(chain[2]);
+    const CSyncReport ra = Sync(*a);
+    ASSERT_TRUE(ra.inSync) << S(ra.error);
+    EXPECT_EQ(ra.uploaded, 1); // the series, nothing else
+    ASSERT_TRUE(Sync(*b).inSync);
+    EXPECT_EQ(CountOf(*b, QStringLiteral("Timesheet")), 3);
+    EXPECT_EQ(Contents(*a), Contents(*b));
+}
+
+TEST_F(SyncTest, WithoutItsStateFileASyncComparesEverythingAndDuplicatesNothing) {
+    std::unique_ptr<CToDoDoc> a, b;
+    TwoInSync(a, b);
+    // As after a sync killed before its state was written, or a state file lost.
+    ASSERT_TRUE(QFile::remove(CSyncState::PathFor(a->GetPathName())));
+    QFile damaged(CSyncState::PathFor(b->GetPathName()));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("{\"format\":1,\"units\":[");
+    damaged.close();
+    const QStringList before = Contents(*a);
+    for (CToDoDoc* list : {a.get(), b.get()}) {
+        const CSyncReport r = Sync(*list);
+        ASSERT_TRUE(r.inSync) << S(r.error);
+        EXPECT_EQ(r.uploaded, 0);
+        EXPECT_EQ(r.conflicts, 0);
+        EXPECT_EQ(Contents(*list), before);
+    }
+    EXPECT_EQ(RemoteCount(), 3);
+}
+
+TEST_F(SyncTest, AWrongPasswordStopsTheSyncWith401AndLeavesBothSides) {
+    auto a = NewList(QStringLiteral("a.td2"));
+    Fill(*a);
+    CDavClient wrong;
+    wrong.SetCredentials(QStringLiteral("alice"), QStringLiteral("wrong"));
+    const CSyncReport r = Sync(*a, wrong);
+    EXPECT_FALSE(r.inSync);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("401"))) << S(r.error);
+    EXPECT_FALSE(r.error.contains(QStringLiteral("wrong")));
+    EXPECT_EQ(RemoteCount(), 0);
+    EXPECT_EQ(CountOf(*a, QStringLiteral("Timesheet")), 4);
+}
+
+// A server that answers from a script: `answer` gets the method and path and returns the whole
+// HTTP answer, or nothing to keep silent.
+class CScriptedServer {
+public:
+    std::function<QByteArray(const QByteArray& method, const QByteArray& path)> answer;
+    QList<QByteArray> methods;
+
+    CScriptedServer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection())
+                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { Read(s); });
+        });
+    }
+    QUrl Url(const QString& path) const {
+        QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+        url.setPath(path);
+        return url;
+    }
+
+    static QByteArray Http(int status, const QByteArray& body = {}, const QByteArray& extra = {}) {
+        return "HTTP/1.1 " + QByteArray::number(status) +
+               " X\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra +
+               "\r\n" + body;
+    }
+
+private:
+    void Read(QTcpSocket* s) {
+        QByteArray& buffer = m_buffers[s];
+        buffer += s->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray head = buffer.left(end);
+        qsizetype length = 0;
+        for (const QByteArray& line : head.split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (buffer.size() < end + 4 + length)
+            return;
+        const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
+        buffer.remove(0, end + 4 + length);
+        methods << words.value(0);
+        const QByteArray reply = answer(words.value(0), words.value(1));
+        if (!reply.isEmpty())
+            s->write(reply);
+    }
+    QTcpServer m_server;
+    std::map<QTcpSocket*, QByteArray> m_buffers;
+};
+
+const QByteArray kEmptyCalendar =
+    "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" "
+    "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:response><d:href>/cal/</d:href><d:propstat>"
+    "<d:prop><d:resourcetype><d:collection/><c:calendar/></d:resourcetype></d:prop>"
+    "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>";
+
+struct FailureCase {
+    const char* name;
+    int propfind;    // the listing's answer (207 the empty calendar; 0 silence)
+    int put;         // the answer to every PUT
+    const char* why; // what the report must say
+};
+
+class SyncFailureTest : public SyncTest, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    void SetUp() override {
+        TestEnv::SetLocalNow(2026, 12, 18, 10, 0);
+        ASSERT_TRUE(m_dir.isValid());
+    }
+};
+
+TEST_P(SyncFailureTest, ASyncThatFailsSaysWhyAndLosesNothing) {
+    const FailureCase& c = GetParam();
+    CScriptedServer server;
+    server.answer = [&](const QByteArray& method, const QByteArray&) -> QByteArray {
+        if (method == "PROPFIND")
+            return c.propfind == 0     ? QByteArray()
+                   : c.propfind == 207 ? CScriptedServer::Http(207, kEmptyCalendar,
+                                                               "Content-Type: application/xml\r\n")
+                                       : CScriptedServer::Http(c.propfind);
+        return CScriptedServer::Http(c.put);
+    };
+    calendar = server.Url(QStringLiteral("/cal/"));
+    CDavClient quick;
+    quick.SetTimeout(700);
+    auto a = NewList(QStringLiteral("a.td2"));
+    Fill(*a);
+    const QStringList before = Contents(*a);
+    const CSyncReport r = Sync(*a, quick);
+    EXPECT_FALSE(r.inSync);
+    EXPECT_TRUE(r.error.contains(QLatin1String(c.why), Qt::CaseInsensitive)) << S(r.error);
+    EXPECT_EQ(Contents(*a), before);
+    // Nothing was taken as synced: the next sync tries every item again.
+    CSyncState state;
+    QString error;
+    ASSERT_TRUE(state.Read(CSyncState::PathFor(a->GetPathName()),
+                           calendar.toString(QUrl::RemoveUserInfo), error))
+        << S(error);
+    EXPECT_TRUE(state.units.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SyncFailureTest,
+                         ::testing::Values(FailureCase{"ListingFails500", 500, 0, "500"},
+                                           FailureCase{"ListingUnauthorized401", 401, 0, "401"},
+                                           FailureCase{"NoAnswer", 0, 0, "gave no answer"},
+                                           FailureCase{"ChangedMeanwhile412", 207, 412,
+                                                       "changed on the server"},
+                                           FailureCase{"WriteFails500", 207, 500, "500"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST_F(SyncTest, TheServersAddressLeadsToItsCalendars) {
+    QUrl found;
+    for (const QString& start : {QStringLiteral("/"), calendar.path()}) {
+        CCalDavDiscovery discovery(client);
+        std::vector<CCalendarInfo> calendars;
+        QString error;
+        QEventLoop loop;
+        discovery.Find(g_radicale->Url(start),
+                       [&](const std::vector<CCalendarInfo>& c, const QString& e) {
+                           calendars = c;
+                           error = e;
+                           loop.quit();
+                       });
+        loop.exec();
+        ASSERT_TRUE(error.isEmpty()) << S(error);
+        const auto it =
+            std::find_if(calendars.begin(), calendars.end(),
+                         [&](const CCalendarInfo& c) { return c.url.path() == calendar.path(); });
+        EXPECT_NE(it, calendars.end()) << S(start);
+        if (start != QStringLiteral("/"))
+            EXPECT_EQ(calendars.size(), 1u); // a calendar's own address is that calendar
+    }
+}
+
+} // namespace
