@@ -3,6 +3,7 @@
 #include "clisession.h"
 #include "commands.h"
 #include "itemrequest.h"
+#include "storedlist.h"
 
 #include "app/diagnosticlog.h"
 #include "app/todoapp.h"
@@ -17,9 +18,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr unsigned IDS_WRITE_ACCESS =
-    61732; // "Unable to write to %1, it is read-only or opened by someone else."
 
 const QCommandLineOption kForce(QStringLiteral("force"));
 const QCommandLineOption kYes(QStringLiteral("yes"));
@@ -305,20 +303,8 @@ int RunAdd(const QStringList& args) {
 
     // The list: opened for writing (its lock held until it is saved), or a new one.
     CToDoDoc list;
-    // A new list is created under its lock; one that appeared meanwhile is opened instead.
-    if (!QFileInfo::exists(path) && !list.ClaimNewFile(path)) {
-        PrintError(LoadString(IDS_WRITE_ACCESS).replace(QStringLiteral("%1"), path));
+    if (!OpenListForWriting(list, path))
         return EXIT_REFUSED;
-    }
-    if (QFileInfo::exists(path)) {
-        if (!list.OnOpenDocument(path))
-            return EXIT_REFUSED;
-        if (list.IsReadOnly()) {
-            PrintError(LoadString(IDS_WRITE_ACCESS).replace(QStringLiteral("%1"), path));
-            return EXIT_REFUSED;
-        }
-    }
-    list.SetPathName(path, false);
     const int before = RealItems(list);
 
     bool accepted = false;

@@ -3,6 +3,7 @@
 #include "args.h"
 #include "clisession.h"
 #include "commands.h"
+#include "storedlist.h"
 
 #include "app/todoapp.h"
 #include "davclient.h"
@@ -21,9 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr unsigned IDS_WRITE_ACCESS =
-    61732; // "Unable to write to %1, it is read-only or opened by someone else."
 
 const QCommandLineOption kUrl(QStringLiteral("url"), QString(), QStringLiteral("URL"));
 const QCommandLineOption kUser(QStringLiteral("user"), QString(), QStringLiteral("NAME"));
@@ -151,19 +149,8 @@ int RunSync(const QStringList& args) {
     }
 
     CToDoDoc list;
-    if (!QFileInfo::exists(path) && !list.ClaimNewFile(path)) {
-        PrintError(LoadString(IDS_WRITE_ACCESS).replace(QStringLiteral("%1"), path));
+    if (!OpenListForWriting(list, path))
         return EXIT_REFUSED;
-    }
-    if (QFileInfo::exists(path)) {
-        if (!list.OnOpenDocument(path))
-            return EXIT_REFUSED;
-        if (list.IsReadOnly()) {
-            PrintError(LoadString(IDS_WRITE_ACCESS).replace(QStringLiteral("%1"), path));
-            return EXIT_REFUSED;
-        }
-    }
-    list.SetPathName(path, false);
 
     CDavClient client;
     client.SetCredentials(account.user, password);

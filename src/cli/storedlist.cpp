@@ -2,9 +2,11 @@
 
 #include "app/diagnosticlog.h"
 #include "app/userinterface.h"
+#include "cliui.h"
 #include "document/import1.h"
 #include "document/liststorage.h"
 #include "document/tododoc.h"
+#include "resources/stringtable.h"
 
 #include <QFileInfo>
 
@@ -65,4 +67,23 @@ bool LoadVersion1Items(const QString& path, CToDoDoc& list, bool& complete) {
 void FillListFromStored(CListFileData& stored, CToDoDoc& list, const QString& path) {
     list.TakeFileContents(stored);
     list.SetPathName(QFileInfo(path).absoluteFilePath(), false);
+}
+
+bool OpenListForWriting(CToDoDoc& list, const QString& path) {
+    constexpr unsigned IDS_WRITE_ACCESS =
+        61732; // "Unable to write to %1, it is read-only or opened by someone else."
+    const auto refuse = [&] {
+        PrintError(LoadString(IDS_WRITE_ACCESS).replace(QStringLiteral("%1"), path));
+        return false;
+    };
+    if (!QFileInfo::exists(path) && !list.ClaimNewFile(path))
+        return refuse();
+    if (QFileInfo::exists(path)) {
+        if (!list.OnOpenDocument(path))
+            return false;
+        if (list.IsReadOnly())
+            return refuse();
+    }
+    list.SetPathName(path, false);
+    return true;
 }

@@ -28,3 +28,9 @@ bool LoadVersion1Items(const QString& path, CToDoDoc& list, bool& complete);
 // items), giving it the path for its title and dump. The list is not bound to the file: it
 // holds no lock and has nothing it could write back.
 void FillListFromStored(CListFileData& stored, CToDoDoc& list, const QString& path);
+
+// Opens the list at `path` into `list` for writing (its lock held until it is saved), or claims
+// a new one there: a new list is created under its lock; one that appeared meanwhile is opened
+// instead. A list that cannot be read, or that another program holds, is reported and answers
+// false.
+bool OpenListForWriting(CToDoDoc& list, const QString& path);

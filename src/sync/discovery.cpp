@@ -17,6 +17,15 @@ QUrl Resolve(const QUrl& base, const QString& href) {
     return base.resolved(QUrl(href, QUrl::StrictMode));
 }
 
+// The multistatus of a successful PROPFIND; false with `error` otherwise.
+bool ReadAnswer(const CDavReply& r, CMultistatus& ms, QString& error) {
+    if (!r.Ok()) {
+        error = r.error;
+        return false;
+    }
+    return ParseMultistatus(r.body, ms, error);
+}
+
 } // namespace
 
 CCalDavDiscovery::CCalDavDiscovery(CDavClient& client, QObject* parent)
@@ -70,9 +79,7 @@ void CCalDavDiscovery::Home(const QUrl& principal) {
     m_client.Propfind(principal, 0, kProbe, [=, this](const CDavReply& r) {
         CMultistatus ms;
         QString error;
-        if (!r.Ok())
-            return Fail(r.error);
-        if (!ParseMultistatus(r.body, ms, error))
+        if (!ReadAnswer(r, ms, error))
             return Fail(error);
         if (ms.responses.empty() || ms.responses.front().calendarHome.isEmpty())
             return Fail(QStringLiteral("%1 has no calendar home")
@@ -85,9 +92,7 @@ void CCalDavDiscovery::Calendars(const QUrl& home) {
     m_client.Propfind(home, 1, kProbe, [=, this](const CDavReply& r) {
         CMultistatus ms;
         QString error;
-        if (!r.Ok())
-            return Fail(r.error);
-        if (!ParseMultistatus(r.body, ms, error))
+        if (!ReadAnswer(r, ms, error))
             return Fail(error);
         std::vector<CCalendarInfo> found;
         for (const CDavResponse& c : ms.responses)
