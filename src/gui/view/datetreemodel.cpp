@@ -103,7 +103,9 @@ int CDateTreeModel::columnCount(const QModelIndex&) const {
 Qt::ItemFlags CDateTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Item nodes can be dragged; a date node cannot.
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return IsItemNode(index) ? flags | Qt::ItemIsDragEnabled : flags;
 }
 
 QPixmap CDateTreeModel::Decoration(int picture, int state) const {

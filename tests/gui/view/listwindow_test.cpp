@@ -222,13 +222,16 @@ TEST_F(ListWindowTest, EnterTogglesADateNodeAndDoubleClickEditsAnItem) {
     }
 }
 
-TEST_F(ListWindowTest, HelpNumbersByNodeAndTipsOnlyWhenAskedForAtCreation) {
+TEST_F(ListWindowTest, DragFlagsHelpNumbersByNodeAndTipsOnlyWhenAskedForAtCreation) {
     TestEnv::App().Preferences().BubbleDetailsFlag = 1;
     CToDoChildFrame* child = OpenList(QStringLiteral("tips.td2"));
     ASSERT_NE(child, nullptr);
     CToDoView* view = child->View();
     const QModelIndex garage = NodeOf(view, QStringLiteral("Call the garage"));
     const QModelIndex rent = NodeOf(view, QStringLiteral("Pay rent"));
+    // Only item nodes can be dragged (the tree starts a drag only from such a node).
+    EXPECT_TRUE(view->Model()->flags(garage) & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(view->Model()->flags(garage.parent()) & Qt::ItemIsDragEnabled);
     EXPECT_EQ(view->HelpContextAt(Center(view, garage)), 190242u);
     EXPECT_EQ(view->HelpContextAt(Center(view, rent)), 190243u);
     EXPECT_EQ(view->HelpContextAt(Center(view, garage.parent())), 190241u);
