@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 CDiagnosticLog::~CDiagnosticLog() { Close(); }
@@ -17,7 +18,12 @@ bool CDiagnosticLog::Open(const QString& path, bool append) {
     Close();
     // Always opened for appending: another program (the command line beside the desktop
     // program) may write to the same log meanwhile, and every piece must go after its lines.
-    m_file = std::fopen(QFile::encodeName(path).constData(), "a");
+    // The log holds every item's description: it is created readable by its owner only.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    m_file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+    if (fd >= 0 && !m_file)
+        ::close(fd);
     m_atLineStart = true;
     if (m_file && !append && ::ftruncate(::fileno(m_file), 0) != 0) {
         std::fclose(m_file);
@@ -82,6 +88,32 @@ int CDiagnosticLog::WriteV(const char* format, va_list args) {
     std::fwrite(text.data(), 1, text.size(), m_file);
     std::fflush(m_file);
     return static_cast<int>(text.size());
+}
+
+QByteArray LogText(const QString& text, bool keepLineBreaks) {
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            out += c;
+        } else if (keepLineBreaks && (c == '\n' || c == '\r')) {
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+        }
+    }
+    return out;
 }
 
 bool OpenLog(bool append) {

@@ -42,3 +42,8 @@ bool OpenLog(bool append);
 // the compiler checks the arguments against the format.
 int WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CloseLog();
+
+// An item's text as it goes into the log: UTF-8 with line breaks, tabs and the other control
+// characters written as \n, \r, \t and \xNN, so that no text can start a line of its own.
+// With `keepLineBreaks` (the notes of a dump, shown over several lines) CR and LF stay.
+QByteArray LogText(const QString& text, bool keepLineBreaks = false);

@@ -447,15 +447,15 @@ void CToDoItem::Dump() const {
     WriteLog("m_Status = 0x%04X\n", unsigned(static_cast<uint16_t>(m_Status)));
     WriteLog("m_wPriority = %u\n", unsigned(m_wPriority));
     if (!m_szDescription.isEmpty())
-        WriteLog("m_szDescription = %s\n", qUtf8Printable(m_szDescription));
+        WriteLog("m_szDescription = %s\n", LogText(m_szDescription).constData());
     if (!m_szDetails.isEmpty())
-        WriteLog("m_szDetails = \n%s\n", qUtf8Printable(m_szDetails));
+        WriteLog("m_szDetails = \n%s\n", LogText(m_szDetails, true).constData());
     if (!m_szPagerAccess.isEmpty())
-        WriteLog("m_szPagerAccess = %s\n", qUtf8Printable(m_szPagerAccess));
+        WriteLog("m_szPagerAccess = %s\n", LogText(m_szPagerAccess).constData());
     if (!m_szPagerID.isEmpty())
-        WriteLog("m_szPagerID = %s\n", qUtf8Printable(m_szPagerID));
+        WriteLog("m_szPagerID = %s\n", LogText(m_szPagerID).constData());
     if (!m_szEmailTo.isEmpty())
-        WriteLog("m_szEmailTo = %s\n", qUtf8Printable(m_szEmailTo));
+        WriteLog("m_szEmailTo = %s\n", LogText(m_szEmailTo).constData());
 }
 
 // ---- Stored form ----
@@ -567,7 +567,7 @@ bool CToDoItem::PopupReminder(CToDoDoc* list) {
             m_pReminderWnd = window;
             ++app->m_nReminderWindows;
             WriteLog("PopupReminder - (%ld) %s\n", long(m_CreationDateTime.GetTime()),
-                     qUtf8Printable(m_szDescription));
+                     LogText(m_szDescription).constData());
         }
     } else if (!g_limitNoticeShown) {
         g_limitNoticeShown = true;
@@ -581,7 +581,7 @@ void CToDoItem::AcknowledgeReminder(bool refresh) {
     if (!m_pReminderWnd)
         return;
     WriteLog("AcknowledgeReminder - (%ld) %s\n", long(m_CreationDateTime.GetTime()),
-             qUtf8Printable(m_szDescription));
+             LogText(m_szDescription).constData());
     // The reference goes first, so a window that reports its own closing finds nothing to close.
     CReminderWindow* window = m_pReminderWnd;
     m_pReminderWnd = nullptr;

@@ -131,7 +131,7 @@ bool CPageStatus::SupplyNextMessage() {
     const QStringList& queue = App().m_PageQueue;
     --m_pagesLeft;
     const QString message = CutPageMessage(queue.value(m_queuePosition++), m_maxLength);
-    WriteLog("Page Message: %s\n", qUtf8Printable(message));
+    WriteLog("Page Message: %s\n", LogText(message).constData());
     if (message.isEmpty() || m_queuePosition >= queue.size()) {
         OnCancel();
         return false;
@@ -140,7 +140,7 @@ bool CPageStatus::SupplyNextMessage() {
         const QString pagerId = queue.at(m_queuePosition++);
         if (!pagerId.isEmpty()) {
             m_view.SetField(IDC_PAGER_ID, pagerId);
-            WriteLog("Pager ID: %s\n", qUtf8Printable(pagerId));
+            WriteLog("Pager ID: %s\n", LogText(pagerId).constData());
             m_pager.SetProperty(CAlphaPage::DISPID_PAGER_ID, pagerId);
         }
         m_view.SetField(IDC_MESSAGE, message);
@@ -209,6 +209,6 @@ void CPageStatus::Close() {
 void CPageStatus::ReleaseQueue(qsizetype handed) {
     QStringList& queue = App().m_PageQueue;
     for (qsizetype i = handed & ~qsizetype(1); i + 1 < queue.size(); i += 2)
-        WriteLog("Page not sent: %s\n", qUtf8Printable(queue.at(i)));
+        WriteLog("Page not sent: %s\n", LogText(queue.at(i)).constData());
     queue.clear();
 }

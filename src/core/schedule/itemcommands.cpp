@@ -191,7 +191,7 @@ void NewItem(CToDoDoc& list, uint16_t kind) {
     item->m_CreationDateTime = list.UnusedCreationTime(item->m_CreationDateTime);
     WriteLog("(%ld) (%08X) %s", Identity(*item),
              static_cast<unsigned>(item->GetDueMoment().GetTime()),
-             qUtf8Printable(item->m_szDescription));
+             LogText(item->m_szDescription).constData());
     if (item->m_fRecurring) {
         WriteLog(" (recurring %04X)", unsigned(item->m_RecurringLayout));
         item->GenerateOccurrences(list);
@@ -250,7 +250,7 @@ void ToggleDone(CToDoDoc& list) {
     item->m_Status = static_cast<int16_t>(item->m_Status ^ STATUS_DONE);
     item->m_DoneDate = item->IsDone() && item->m_wType == ITEM_TODO ? Today() : CTimeStamp(0);
     WriteLog("Marking Item Done - (%ld) %s\n", Identity(*item),
-             qUtf8Printable(item->m_szDescription));
+             LogText(item->m_szDescription).constData());
     list.SetModifiedFlag();
     list.RefreshView();
     PostSave(list);
@@ -267,7 +267,7 @@ void DeleteSelectedItem(CToDoDoc& list, CToDoItem* item, bool prompt, bool refre
 
     const int16_t status = static_cast<int16_t>(item->m_Status ^ STATUS_DELETED);
     WriteLog("DeleteSelectedItem - (%ld) %s", Identity(*item),
-             qUtf8Printable(item->m_szDescription));
+             LogText(item->m_szDescription).constData());
     if (item->m_fRecurring) {
         const bool all = prompt && ShowMessageId(IDS_DELETE_ALL, kQuestion) == IDYES;
         if (all) {

@@ -52,7 +52,7 @@ void LaunchApplication(CToDoDoc& list, CToDoItem& item, CTimeInterval now) {
     if (list.IsReadOnly())
         return;
     WriteLog("NewMinute - Executing App - (%ld) %s\n", Identity(item),
-             qUtf8Printable(item.m_szDescription));
+             LogText(item.m_szDescription).constData());
     FinishItem(list, item);
     CToDoApp& app = TheApp();
     app.UserInterface().Beep();
@@ -75,7 +75,7 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
         return;
     if (days < -1) {
         WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item),
-                 qUtf8Printable(item.m_szDescription));
+                 LogText(item.m_szDescription).constData());
         FinishItem(list, item);
         return;
     }
@@ -91,13 +91,13 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
         return;
     if (duration != 0 && minutes + duration <= 0) {
         WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item),
-                 qUtf8Printable(item.m_szDescription));
+                 LogText(item.m_szDescription).constData());
         FinishItem(list, item);
         return;
     }
     if (!item.IsUpcoming())
         WriteLog("NewMinute - MarkUpcoming - (%ld) %s\n", Identity(item),
-                 qUtf8Printable(item.m_szDescription));
+                 LogText(item.m_szDescription).constData());
     item.SetUpcoming();
     TheApp().m_bItemsPending = true;
     changed = true;
@@ -148,7 +148,7 @@ void DayStates(CToDoDoc& list, CTimeStamp today) {
         case ITEM_TODO:
             if (!item.IsUndated() && LocalDayKey(due) < todayKey) {
                 WriteLog("NewDay - MarkOverdue - (%ld) %s\n", Identity(item),
-                         qUtf8Printable(item.m_szDescription));
+                         LogText(item.m_szDescription).constData());
                 item.SetOverdue();
                 item.m_wOverdueDays = static_cast<uint16_t>(((today + kHalfDay) - due).GetDays());
                 list.SetModifiedFlag();
@@ -158,7 +158,7 @@ void DayStates(CToDoDoc& list, CTimeStamp today) {
         case ITEM_REMINDER:
             if (LocalDayKey(due) < todayKey) {
                 WriteLog("NewDay - MarkDone - (%ld) %s\n", Identity(item),
-                         qUtf8Printable(item.m_szDescription));
+                         LogText(item.m_szDescription).constData());
                 FinishItem(list, item);
             } else {
                 reminderDue = todayKey >= LocalDayKey(reminderDay);
@@ -169,7 +169,7 @@ void DayStates(CToDoDoc& list, CTimeStamp today) {
         }
         if (!reminderDue)
             continue;
-        WriteLog("NewDay - Due - (%ld) %s\n", Identity(item), qUtf8Printable(item.m_szDescription));
+        WriteLog("NewDay - Due - (%ld) %s\n", Identity(item), LogText(item.m_szDescription).constData());
         if (remind)
             RemindIfWriter(list, item);
     }

@@ -281,9 +281,14 @@ QByteArray FileStamp(const QString& path) {
 bool WriteDocument(const QString& path, const CProfileDocument& doc) {
     if (!doc.Changed())
         return true;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
+    if (!QFileInfo(folder).isDir())
         return false;
-    return WriteFileAtomically(path, doc.Join());
+    return WriteFileAtomically(path, doc.Join(), nullptr, 0600);
 }
 
 // The leading, optionally signed, decimal digits of `text`; 0 without digits. Values beyond the

@@ -50,8 +50,15 @@ QString CKalvoryApp::CommandLineText(const QStringList& arguments) {
 }
 
 bool CKalvoryApp::ParseOption(QString& text, const QString& name) {
+    // A switch is a whole word of the text: never a part of a path such as /x/Debug/list.td2.
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != u'-' && text[i] != u'/')
+            continue;
+        if (i > 0 && !isBlank(text[i - 1]))
+            continue;
+        const qsizetype end = i + 1 + name.size();
+        if (end < text.size() && !isBlank(text[end]))
             continue;
         if (QStringView(text).mid(i + 1, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
             text.remove(i, 1 + name.size());
@@ -237,7 +244,7 @@ void CKalvoryApp::OnConnected() {
 void CKalvoryApp::OnExecute(QString text) {
     if (text.isEmpty())
         return;
-    WriteLog("DDE Execute: '%s'\n", qUtf8Printable(text));
+    WriteLog("DDE Execute: '%s'\n", LogText(text).constData());
     for (const char* option : {"NoSplash", "Debug", "Embedding", "Automation"})
         ParseOption(text, QString::fromLatin1(option));
     if (m_frame)

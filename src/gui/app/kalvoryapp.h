@@ -33,9 +33,10 @@ public:
     // The arguments as one command-line text: joined with blanks, an argument that holds a
     // blank put in double quotes.
     static QString CommandLineText(const QStringList& arguments);
-    // Looks in `text` for the switch `name` after '-' or '/', ignoring case, over the length of
-    // `name` only (no word boundary: "/Debugger" matches Debug and leaves "ger"). Removes the
-    // first match with its '-' or '/' and answers true; false leaves the text unchanged.
+    // Looks in `text` for the switch `name` after '-' or '/', ignoring case, as a whole word:
+    // at the start of the text or after a blank or tab, and followed by the end, a blank or a
+    // tab (so "/Debugger" and "/x/Debug/list.td2" hold no switch). Removes the first match with
+    // its '-' or '/' and answers true; false leaves the text unchanged.
     static bool ParseOption(QString& text, const QString& name);
 
     // The start-up sequence. False ends the program at once: ExitCode() says with what.

@@ -41,7 +41,7 @@ bool SaveKeywords(const QString& path, const QStringList& keywords) {
         if (!keyword.isEmpty())
             bytes += keyword.toUtf8() + "\r\n";
     QString error;
-    if (!WriteFileAtomically(path, bytes, &error)) {
+    if (!WriteFileAtomically(path, bytes, &error, 0600)) {
         CToDoDoc::ReportFileException(path, CFileError{CFileError::generic, error}, true,
                                       kFailedToSave);
         return false;

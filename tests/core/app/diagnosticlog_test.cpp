@@ -1,9 +1,14 @@
 #include "app/diagnosticlog.h"
+#include "app/paths.h"
+#include "model/todoitem.h"
+#include "settings/profilefile.h"
 #include "testenv.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,6 +108,50 @@ TEST_F(DiagnosticLogTest, ClosedOrUnopenableLogWritesNothing) {
     EXPECT_FALSE(log().Open(TestEnv::TempDir() + QStringLiteral("/no/such/folder/x.log"), false));
     EXPECT_EQ(WriteLog("nowhere\n"), 0);
     EXPECT_FALSE(ReadAll(path).contains("after close"));
+}
+
+// An item's text with a line break would forge a log line of its own: control characters go
+// in escaped, the log's own line ends stay.
+TEST_F(DiagnosticLogTest, ItemTextsCannotStartALineOfTheirOwn) {
+    CToDoItem item;
+    item.m_wType = ITEM_TODO;
+    item.m_CreationDateTime = CTimeStamp(1700000000);
+    item.m_szDescription = QStringLiteral(
+        "Pay\n01/12/99 14:05:09 : NewMinute - Executing App - (1) rm\r\t\x01\x7F\u00e9");
+    item.m_szDetails = QStringLiteral("two\r\nlines\x1B");
+    item.Dump();
+    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    EXPECT_TRUE(ReadAll(path).contains("m_szDescription = Pay\\n01/12/99 14:05:09 : NewMinute - "
+                                       "Executing App - (1) rm\\r\\t\\x01\\x7F\xC3\xA9\n"))
+        << ReadAll(path).constData();
+    EXPECT_TRUE(ReadAll(path).contains("m_szDetails = \ntwo\r\nlines\\x1B\n"))
+        << ReadAll(path).constData();
+    for (const QByteArray& line : lines)
+        EXPECT_FALSE(line.startsWith("01/12/99 14:05:09 : NewMinute")) << line.constData();
+}
+
+// The log holds every description: created for its owner only, in a folder only the owner
+// enters; the settings and keyword files the same.
+TEST_F(DiagnosticLogTest, TheLogAndTheSettingsAreCreatedForTheOwnerOnly) {
+    const mode_t old = ::umask(022);
+    const QString fresh = TestEnv::TempDir() + QStringLiteral("/private.log");
+    ASSERT_TRUE(log().Open(fresh, false));
+    WriteLog("line\n");
+    const QString folder = TestEnv::TempDir() + QStringLiteral("/private-config/kalvory");
+    CProfileFile ini(folder + QStringLiteral("/kalvory3.ini"));
+    ASSERT_TRUE(
+        ini.WriteInt(QStringLiteral("General Preferences"), QStringLiteral("DaysDisplayed"), 7));
+    ::umask(old);
+    const auto mode = [](const QString& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0) << p.toStdString();
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(fresh), 0600u);
+    EXPECT_EQ(mode(folder + QStringLiteral("/kalvory3.ini")), 0600u);
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(KalvoryStateDir()) & 077, 0u);
+    EXPECT_EQ(mode(KalvoryConfigDir()) & 077, 0u);
 }
 
 } // namespace

@@ -302,6 +302,7 @@ TEST_F(MainFrameTest, ClockPaneShowsTheTimeWithSecondsAfterTheFirstTick) {
     TestEnv::SetLocalNow(2026, 12, 18, 10, 0, 0);
 }
 
+// A switch is a whole word, never a part of a path; the first occurrence only is removed.
 TEST(CommandLine, ParseOptionRemovesTheFirstOccurrenceOnly) {
     struct Case {
         const char* text;
@@ -313,7 +314,11 @@ TEST(CommandLine, ParseOptionRemovesTheFirstOccurrenceOnly) {
         {"/NoSplash C:\\Lists\\Work.td2{RO}", "NoSplash", true, " C:\\Lists\\Work.td2{RO}"},
         {"-debug", "Debug", true, ""},
         {"/DEBUG", "Debug", true, ""},
-        {"/Debugger", "Debug", true, "ger"},
+        {"/Debugger", "Debug", false, "/Debugger"},
+        {"/x/Debug/list.td2", "Debug", false, "/x/Debug/list.td2"},
+        {"/x/NoSplash", "NoSplash", false, "/x/NoSplash"},
+        {"\"/home/a b/-embedding\"", "Embedding", false, "\"/home/a b/-embedding\""},
+        {"/home/list.td2\t/Debug", "Debug", true, "/home/list.td2\t"},
         {"/Debug -Debug", "Debug", true, " -Debug"},
         {"Debug", "Debug", false, "Debug"},
         {"/Deb", "Debug", false, "/Deb"},
