@@ -11,6 +11,7 @@ namespace {
 constexpr unsigned IDS_ITEM_PREFERENCES = 32770;
 constexpr unsigned IDS_GENERAL_PREFERENCES = 32771;
 constexpr unsigned IDS_PAGER_PREFERENCES = 32772;
+constexpr unsigned IDS_DESKTOP_PREFERENCES = 32773;
 
 // COM1 to COM8 of the Windows version.
 constexpr int kNamedPorts = 8;
@@ -52,6 +53,15 @@ constexpr KindGroup kGroups[] = {
 
 const KindGroup* Group(unsigned kind) {
     return kind < std::size(kGroups) ? &kGroups[kind] : nullptr;
+}
+
+// A key of the Desktop Preferences: written only while it differs from its default.
+void WriteDesktopInt(CProfileFile& settings, const QString& key, int value, int defaultValue) {
+    const QString section = LoadString(IDS_DESKTOP_PREFERENCES);
+    if (value == defaultValue)
+        settings.DeleteKey(section, key);
+    else
+        settings.WriteInt(section, key, value);
 }
 
 } // namespace
@@ -101,6 +111,10 @@ void CPreferences::Load(const CProfileFile& settings) {
         settings.GetInt(item, QStringLiteral("DefaultReminderRemindLead"), 5);
     ReminderSound =
         settings.GetString(item, QStringLiteral("ReminderSound"), QStringLiteral("Reminder.WAV"));
+
+    const QString desktop = LoadString(IDS_DESKTOP_PREFERENCES);
+    DesktopNotifications =
+        settings.GetInt(desktop, QStringLiteral("Notifications"), 1) != 0 ? 1 : 0;
 }
 
 void CPreferences::Save(CProfileFile& settings) const {
@@ -143,6 +157,8 @@ void CPreferences::Save(CProfileFile& settings) const {
                       DefaultReminderRemindFlag ? 1 : 0);
     settings.WriteInt(item, QStringLiteral("DefaultReminderRemindLead"), DefaultReminderRemindLead);
     settings.WriteString(item, QStringLiteral("ReminderSound"), ReminderSound);
+
+    WriteDesktopInt(settings, QStringLiteral("Notifications"), DesktopNotifications ? 1 : 0, 1);
 }
 
 void CPreferences::SetPagerEnabled(int requested) {

@@ -70,4 +70,7 @@ public:
     int DefaultReminderRemindFlag = 0;
     int DefaultReminderRemindLead = 0;
     QString ReminderSound;
+    // Desktop Preferences: keys the Windows version does not know, written only while they
+    // differ from their defaults so that its files save unchanged.
+    int DesktopNotifications = 1; // a desktop notification beside every reminder window
 };

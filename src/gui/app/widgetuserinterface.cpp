@@ -8,6 +8,7 @@
 #include "document/listfont.h"
 #include "document/tododoc.h"
 #include "resources/guistrings.h"
+#include "schedule/desktopnotifier.h"
 #include "schedule/reminderdlg.h"
 #include "view/calendardlg.h"
 #include "view/filterdlg.h"
@@ -184,6 +185,7 @@ CReminderWindow* CWidgetUserInterface::OpenReminderWindow(CToDoItem& item, CToDo
         return nullptr;
     auto* window = new CReminderDlg(item, list);
     window->show();
+    CDesktopNotifier::Instance().Show(window);
     return window;
 }
 

@@ -5,6 +5,7 @@
 #include "model/todoitem.h"
 #include "resources/artwork.h"
 #include "resources/stringtable.h"
+#include "schedule/desktopnotifier.h"
 #include "schedule/reminderanswer.h"
 
 #include <QApplication>
@@ -140,6 +141,7 @@ CReminderDlg::CReminderDlg(CToDoItem& item, CToDoDoc* list)
 }
 
 CReminderDlg::~CReminderDlg() {
+    CDesktopNotifier::WithdrawIfShown(this);
     // Taken away by something other than its item (the program ending): the item lets go of it.
     if (!m_destroyed && m_item && m_item->m_pReminderWnd == this) {
         m_destroyed = true;
@@ -224,6 +226,7 @@ void CReminderDlg::setupItem() {
     m_icon->setPixmap(QPixmap::fromImage(Artwork::KindIcon(int(offer.iconId))));
     m_remindAgain->setEnabled(true);
     m_remindAgain->setChecked(true);
+    m_proposed = offer.proposed;
     m_number->SetNumber(offer.proposed);
     ApplyRemindAgainRule();
     m_details->setFocus(Qt::OtherFocusReason);
@@ -305,6 +308,33 @@ void CReminderDlg::accept() {
     AnswerReminder(*m_item, answer);
 }
 
+void CReminderDlg::AnswerRemindAgain() {
+    if (m_destroyed || !m_item)
+        return;
+    m_markDone->setChecked(false);
+    OnMarkDoneClicked();
+    m_remindAgain->setChecked(true);
+    m_number->SetNumber(m_proposed);
+    ApplyRemindAgainRule();
+    accept();
+}
+
+void CReminderDlg::AnswerMarkDone() {
+    if (m_destroyed || !m_item || !m_markDone->isEnabled())
+        return;
+    m_markDone->setChecked(true);
+    OnMarkDoneClicked();
+    accept();
+}
+
+void CReminderDlg::BringForward() {
+    if (m_destroyed)
+        return;
+    show();
+    raise();
+    activateWindow();
+}
+
 void CReminderDlg::reject() {
     if (m_destroyed || !m_item)
         return;
@@ -316,6 +346,7 @@ void CReminderDlg::DestroyWindow() {
         return;
     m_destroyed = true;
     m_item = nullptr;
+    CDesktopNotifier::WithdrawIfShown(this);
     // The item has already taken this window off the count.
     if (OpenReminderWindows() == 0)
         g_nextPosition = QPoint();

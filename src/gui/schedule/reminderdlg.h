@@ -63,6 +63,13 @@ public:
     QCheckBox* PageAgainBox() const { return m_pageAgain; }
     QPushButton* OkButton() const { return m_ok; }
 
+    // The answers of the desktop notification, each as OK would give it: remind again in the
+    // number the window proposed, or mark done where the window allows it (else nothing).
+    void AnswerRemindAgain();
+    void AnswerMarkDone();
+    // Shows the window above the others and gives it the keyboard.
+    void BringForward();
+
     // The distance between two windows of the cascade: four caption heights.
     static int CascadeStep();
 
@@ -94,6 +101,7 @@ private:
     QCheckBox* m_markDone = nullptr;
     QCheckBox* m_pageAgain = nullptr;
     QPushButton* m_ok = nullptr;
+    unsigned m_proposed = 0;
     bool m_placed = false;
     bool m_destroyed = false;
 };

@@ -413,3 +413,32 @@ TEST_F(PreferencesTest, NewAddressIsSavedButMailStaysAsLoaded) {
 }
 
 } // namespace
+
+TEST_F(PreferencesTest, DesktopKeysAreWrittenOnlyWhileTheyDifferFromTheirDefaults) {
+    // A complete file of the Windows version saves byte for byte as it was.
+    CPreferences defaults;
+    defaults.Load(settings);
+    defaults.Save(settings);
+    const QByteArray windows = ReadAll(path);
+    CPreferences prefs = LoadFrom(windows);
+    EXPECT_EQ(prefs.DesktopNotifications, 1);
+    prefs.Save(settings);
+    EXPECT_EQ(ReadAll(path), windows);
+
+    prefs.DesktopNotifications = 0;
+    prefs.Save(settings);
+    EXPECT_EQ(settings.GetInt(Q("Desktop Preferences"), Q("Notifications"), -1), 0);
+    CPreferences reread;
+    reread.Load(settings);
+    EXPECT_EQ(reread.DesktopNotifications, 0);
+
+    reread.DesktopNotifications = 1;
+    reread.Save(settings);
+    EXPECT_FALSE(ReadAll(path).contains("Notifications="));
+}
+
+TEST_F(PreferencesTest, DesktopSwitchReadsAnyNonzeroNumberAsOn) {
+    EXPECT_EQ(LoadFrom("[Desktop Preferences]\nNotifications=7\n").DesktopNotifications, 1);
+    EXPECT_EQ(LoadFrom("[desktop preferences]\nnotifications=0\n").DesktopNotifications, 0);
+    EXPECT_EQ(LoadFrom("[Desktop Preferences]\nNotifications=junk\n").DesktopNotifications, 0);
+}
