@@ -66,8 +66,24 @@ std::optional<CTimeStamp> ParseDateArgument(const QString& text, const CIntlSett
         }
         return CTimeStamp(year, month, day, 12, 0, 0);
     }
-    const CTimeStamp t = intl.ParseDate(text);
-    if (t.GetTime() <= 0) {
+    // The regional short form, wholly: three numbers and nothing else, which the date found
+    // must give back when it is written in that form (no field carried over into the next).
+    static const QRegularExpression shortForm(QStringLiteral("^\\s*\\d{1,4}(\\D+)\\d{1,4}(\\D+)\\d{1,4}\\s*$"));
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    const auto numbers = [](const QString& s) {
+        QList<int> out;
+        for (const QRegularExpressionMatch& n : number.globalMatch(s))
+            out << n.captured().toInt();
+        return out;
+    };
+    const CTimeStamp t = shortForm.match(text).hasMatch() ? intl.ParseDate(text) : CTimeStamp(0);
+    const QList<int> given = numbers(text);
+    QList<int> found = t.GetTime() > 0 ? numbers(intl.FormatShortDate(t)) : QList<int>();
+    bool same = found.size() == given.size();
+    for (qsizetype i = 0; same && i < given.size(); ++i)
+        same = given[i] == found[i] || (given[i] < 100 && found[i] % 100 == given[i]) ||
+               (found[i] < 100 && given[i] % 100 == found[i]);
+    if (t.GetTime() <= 0 || !same) {
         error = QStringLiteral("'%1' is not a date (YYYY-MM-DD, or the short form %2)")
                     .arg(text, intl.GetDatePattern());
         return std::nullopt;

@@ -888,6 +888,15 @@ TEST_F(CliTest, AddRefusesBadArgumentsAndPastDatesUnlessAsked) {
          QStringLiteral("2021-02-30")},
         {QStringLiteral("--kind"), QStringLiteral("todo"), QStringLiteral("--date"),
          QStringLiteral("tomorrow")},
+        // Not wholly one date: never a lenient reading of part of it or of fields out of range.
+        {QStringLiteral("--kind"), QStringLiteral("todo"), QStringLiteral("--date"),
+         QStringLiteral("2027-06-15x")},
+        {QStringLiteral("--kind"), QStringLiteral("todo"), QStringLiteral("--date"),
+         QStringLiteral("13/01/27")},
+        {QStringLiteral("--kind"), QStringLiteral("todo"), QStringLiteral("--date"),
+         QStringLiteral("12/32/27")},
+        {QStringLiteral("--kind"), QStringLiteral("todo"), QStringLiteral("--date"),
+         QStringLiteral("12/01/27 and more")},
         {QStringLiteral("--kind"), QStringLiteral("todo"), QStringLiteral("--time"),
          QStringLiteral("10:00")},
         {QStringLiteral("--kind"), QStringLiteral("appointment"), QStringLiteral("--time"),
@@ -1244,6 +1253,30 @@ TEST_F(CliTest, SpecialAndHugeFilesAreRefusedWithoutWaitingOrFillingMemory) {
     }
 }
 
+// An export onto a pipe writes into it (the pipe stays a pipe); onto a folder it is refused.
+TEST_F(AgendaTest, ExportOntoAPipeWritesIntoItAndRefusesOtherSpecialFiles) {
+    const QString fifo = Path(QStringLiteral("out.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess reader;
+    reader.start(QStringLiteral("cat"), {fifo});
+    ASSERT_TRUE(reader.waitForStarted());
+    const CRun r = Run(
+        {QStringLiteral("export"), QStringLiteral("--csv"), m_path, QStringLiteral("-o"), fifo});
+    EXPECT_EQ(r.code, 0) << S(r.err);
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    EXPECT_TRUE(reader.readAllStandardOutput().contains("Tax return"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+
+    const QString folder = Path(QStringLiteral("a-folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const CRun refused = Run(
+        {QStringLiteral("export"), QStringLiteral("--csv"), m_path, QStringLiteral("-o"), folder});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -1307,7 +1340,8 @@ TEST_F(CliTest, IcsExportAndImportGiveTheSameListBack) {
     const QJsonObject after =
         Json(Run({QStringLiteral("show"), QStringLiteral("--json"), back}).out);
     EXPECT_GT(before[QStringLiteral("items")].toArray().size(), 10);
-    const QJsonArray was = before[QStringLiteral("items")].toArray(), is = after[QStringLiteral("items")].toArray();
+    const QJsonArray was = before[QStringLiteral("items")].toArray(),
+                     is = after[QStringLiteral("items")].toArray();
     ASSERT_EQ(is.size(), was.size());
     for (qsizetype i = 0; i < is.size(); ++i)
         EXPECT_EQ(S(QJsonDocument(is[i].toObject()).toJson(QJsonDocument::Compact)),

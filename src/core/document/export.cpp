@@ -40,6 +40,19 @@ bool WriteExportFile(const QString& path, const QByteArray& bytes, CFileError& e
                            QStringLiteral("the file is a list open for writing")};
         return false;
     }
+    // A terminal, a device such as /dev/null or a pipe is written to as it is; replacing it by a
+    // regular file would destroy it. Any other file that is not a regular one is refused.
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            device.write(bytes) != bytes.size()) {
+            error = CFileError::FromErrno(errno ? errno : EIO);
+            return false;
+        }
+        return true;
+    }
     return ReplaceWholeFile(path, bytes, error);
 }
 
