@@ -187,6 +187,8 @@ public:
 
 private:
     bool ReadFile(const QString& path, CFileError& fileError, QString& reason);
+    // Empties the list and forgets its file: items, storage, header, font, user filter.
+    void ClearFileContents();
     // The whole file as it would be saved now, and with the contents last saved.
     QByteArray BuildFile(const QByteArray& contents) const;
     QByteArray EncodeCurrentContents() const;

@@ -135,16 +135,21 @@ void CToDoDoc::TakeFileContents(CListFileData& data) {
     data.contents.items.clear();
 }
 
+void CToDoDoc::ClearFileContents() {
+    DeleteContents();
+    m_Storage.Release();
+    m_Header = CListHeader();
+    m_Font = CListFont();
+    m_UserFilter.Reset();
+    m_SavedContents.clear();
+}
+
 bool CToDoDoc::OnOpenDocument(const QString& path) {
     WriteLog("Attempting to open '%s'\n", qUtf8Printable(path));
     if (!CanOpenForReading(path))
         return false;
-    DeleteContents();
-    m_Storage.Release();
+    ClearFileContents();
     m_fReadOnly = false;
-    m_Header = CListHeader();
-    m_Font = CListFont();
-    m_UserFilter.Reset();
     SetModifiedFlag();
 
     CFileError fileError;
@@ -152,12 +157,7 @@ bool CToDoDoc::OnOpenDocument(const QString& path) {
     const bool read = ReadFile(path, fileError, reason);
     SetModifiedFlag(false);
     if (!read) {
-        DeleteContents();
-        m_Storage.Release();
-        m_Header = CListHeader();
-        m_Font = CListFont();
-        m_UserFilter.Reset();
-        m_SavedContents.clear();
+        ClearFileContents();
         WriteLog("Failed to open '%s': %s\n", qUtf8Printable(path), qUtf8Printable(reason));
         if (fileError.cause != CFileError::none)
             ReportFileException(path, fileError, false, IDS_FAILED_TO_OPEN);
@@ -210,12 +210,7 @@ void CToDoDoc::AfterOpening(const QString& path, bool removeMarked) {
 }
 
 bool CToDoDoc::OnNewDocument() {
-    DeleteContents();
-    m_Storage.Release();
-    m_Header = CListHeader();
-    m_Font = CListFont();
-    m_UserFilter.Reset();
-    m_SavedContents.clear();
+    ClearFileContents();
     if (CToDoApp::Instance() && !TheApp().m_strNewListTitle.isEmpty()) {
         m_strTitle = TheApp().m_strNewListTitle;
         AfterOpening(TheApp().m_strNewListTitle, true);
