@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""The save path killed at random moments: `kalvory-cli add` into an existing list is killed
+with SIGKILL, again and again, on a small list and on a 100,000-item list. After every kill the
+file must be the old one, or open (`show --json`) and hold the old items and the one added.
+
+Usage: killloop.py [--small KILLS] [--large KILLS] [--items N]"""
+
+import argparse
+import collections
+import os
+import random
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+import common
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def add_args(path, desc):
+    return [common.CLI, "add", path, "--kind", "todo", "--desc", desc]
+
+
+def typical_add_seconds(path, env):
+    times = []
+    for i in range(3):
+        r = common.run(add_args(path, "timing %d" % i), 600, env=env)
+        if r.status != 0:
+            raise RuntimeError("an uninterrupted add failed: " + r.describe())
+        times.append(r.seconds)
+    return statistics.median(times)
+
+
+def changed_by_one(old_items, new_items, desc):
+    """Whether `new_items` are `old_items` plus one item described `desc`."""
+    added = collections.Counter(map(common.canonical, new_items))
+    added.subtract(collections.Counter(map(common.canonical, old_items)))
+    if any(n < 0 for n in added.values()):
+        return False
+    extra = [k for k, n in added.items() for _ in range(n)]
+    return len(extra) == 1 and desc in extra[0]
+
+
+def kill_loop(report, name, items, kills, env, folder):
+    path = os.path.join(folder, name + ".td2")
+    common.write_list(path, items, env=env)
+    seconds = typical_add_seconds(path, env)
+    old_bytes = read_bytes(path)
+    old_items = common.show_items(path, env=env)
+    report.note("%s: %d items, an uninterrupted add takes %.3f s; killing within 0..%.3f s"
+                % (name, len(old_items), seconds, seconds * 1.1))
+    torn = []
+    refused = []
+    finished = new = 0
+    rng = random.Random(int(os.environ.get("KALVORY_SEED", "21")))
+    for i in range(kills):
+        desc = "killed add %d" % i
+        proc = subprocess.Popen(add_args(path, desc), env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        time.sleep(rng.uniform(0, seconds * 1.1))
+        proc.send_signal(signal.SIGKILL)
+        _, err = proc.communicate()
+        if proc.returncode == 0:
+            finished += 1
+        elif proc.returncode == 1:
+            refused.append("%d: %s" % (i, err.decode("utf-8", "replace").strip()))
+        data = read_bytes(path)
+        if data == old_bytes:
+            continue
+        now = common.show_items(path, env=env)
+        if now is None or not changed_by_one(old_items, now, desc):
+            torn.append(i)
+            if now is None:
+                report.note("kill %d: the list no longer opens" % i)
+                break
+        new += 1
+        old_bytes, old_items = data, now
+    report.note("%s: %d kills, %d left the new content, %d ran to the end before the kill"
+                % (name, kills, new, finished))
+    report.check(not torn, "%s: every file after a kill is the old or the new list" % name,
+                 "%d torn or wrong (kills %s)" % (len(torn), torn[:10]) if torn else "")
+    report.check(not refused, "%s: no add refused after a kill (no lock-out)" % name,
+                 "%d refused, first: %s" % (len(refused), refused[0]) if refused else "")
+    final = common.run(add_args(path, "after the kills"), 600, env=env)
+    report.check(final.status == 0, "%s: the list is still writable after the kills" % name,
+                 final.describe())
+    left = common.leftovers(folder, name + ".td2")
+    report.check(not left, "%s: no temporary or lock file left after the next save" % name,
+                 ", ".join(left[:5]) + (" (%d)" % len(left) if len(left) > 5 else ""))
+    return kills
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--small", type=int, default=1000, help="kills on the small list")
+    parser.add_argument("--large", type=int, default=200, help="kills on the large list")
+    parser.add_argument("--items", type=int, default=100000, help="items of the large list")
+    options = parser.parse_args()
+    common.require_programs()
+    report = common.Report("SIGKILL save loop")
+    folder = common.workdir("killloop")
+    env = common.isolated_env(os.path.join(folder, "home"))
+    try:
+        total = kill_loop(report, "small", 20, options.small, env, folder)
+        if options.large:
+            total += kill_loop(report, "large", options.items, options.large, env, folder)
+        report.note("%d kills in all" % total)
+    finally:
+        common.cleanup(folder)
+    return report.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
