@@ -1,21 +1,29 @@
 #include "fuzztempfile.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include <cstdlib>
 
 namespace {
 
-const QByteArray& FuzzFolder() {
-    static const QByteArray folder = [] {
+// The folder, removed with everything in it when the process ends.
+struct CFuzzFolder {
+    CFuzzFolder() {
         const char* tmp = std::getenv("TMPDIR");
         QByteArray pattern = QByteArray(tmp && *tmp ? tmp : "/tmp") + "/kalvory-fuzz.XXXXXX";
         if (!mkdtemp(pattern.data()))
             std::abort();
-        return pattern;
-    }();
-    return folder;
+        path = pattern;
+    }
+    ~CFuzzFolder() { QDir(QString::fromLocal8Bit(path)).removeRecursively(); }
+    QByteArray path;
+};
+
+const QByteArray& FuzzFolder() {
+    static const CFuzzFolder folder;
+    return folder.path;
 }
 
 } // namespace

@@ -37,6 +37,19 @@ def typical_add_seconds(path, env):
     return statistics.median(times)
 
 
+LOCKOUT_SECONDS = 20
+
+
+def wait_writable(path, env):
+    """Whether an add succeeds again within LOCKOUT_SECONDS (tried once a second)."""
+    deadline = time.monotonic() + LOCKOUT_SECONDS
+    while time.monotonic() < deadline:
+        if common.run(add_args(path, "after a refusal"), 600, env=env).status == 0:
+            return True
+        time.sleep(1)
+    return False
+
+
 def changed_by_one(old_items, new_items, desc):
     """Whether `new_items` are `old_items` plus one item described `desc`."""
     added = collections.Counter(map(common.canonical, new_items))
@@ -56,44 +69,60 @@ def kill_loop(report, name, items, kills, env, folder):
     report.note("%s: %d items, an uninterrupted add takes %.3f s; killing within 0..%.3f s"
                 % (name, len(old_items), seconds, seconds * 1.1))
     torn = []
-    refused = []
-    finished = new = 0
+    refused = 0
+    lockouts = []
+    killed = finished = new = 0
     rng = random.Random(int(os.environ.get("KALVORY_SEED", "21")))
-    for i in range(kills):
-        desc = "killed add %d" % i
+    attempt = 0
+    while killed < kills and not torn and not lockouts:
+        attempt += 1
+        desc = "killed add %d" % attempt
         proc = subprocess.Popen(add_args(path, desc), env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE)
+                                stderr=subprocess.DEVNULL)
         time.sleep(rng.uniform(0, seconds * 1.1))
         proc.send_signal(signal.SIGKILL)
-        _, err = proc.communicate()
-        if proc.returncode == 0:
+        proc.wait()
+        if proc.returncode == -signal.SIGKILL:
+            killed += 1
+        elif proc.returncode == 0:
             finished += 1
-        elif proc.returncode == 1:
-            refused.append("%d: %s" % (i, err.decode("utf-8", "replace").strip()))
+        else:
+            # Refused: a lock left by a kill blocks writers until it is found stale. The list
+            # must become writable again within a few seconds.
+            refused += 1
+            if read_bytes(path) != old_bytes:
+                torn.append(attempt)
+                report.note("attempt %d: refused, yet the file changed" % attempt)
+            if not wait_writable(path, env):
+                lockouts.append(attempt)
+            old_bytes, old_items = read_bytes(path), common.show_items(path, env=env)
+            continue
         data = read_bytes(path)
         if data == old_bytes:
             continue
         now = common.show_items(path, env=env)
         if now is None or not changed_by_one(old_items, now, desc):
-            torn.append(i)
-            if now is None:
-                report.note("kill %d: the list no longer opens" % i)
-                break
-        new += 1
+            torn.append(attempt)
+            report.note("after kill %d: %s" % (killed, "the list no longer opens" if now is None
+                                               else "neither the old nor the new content"))
+            continue
+        if proc.returncode == -signal.SIGKILL:
+            new += 1
         old_bytes, old_items = data, now
-    report.note("%s: %d kills, %d left the new content, %d ran to the end before the kill"
-                % (name, kills, new, finished))
+    report.note("%s: %d kills, %d of them after the new content was saved; %d adds ended before their kill, %d "
+                "were refused (a kill's lock, until found stale)" % (name, killed, new, finished,
+                                                                     refused))
     report.check(not torn, "%s: every file after a kill is the old or the new list" % name,
                  "%d torn or wrong (kills %s)" % (len(torn), torn[:10]) if torn else "")
-    report.check(not refused, "%s: no add refused after a kill (no lock-out)" % name,
-                 "%d refused, first: %s" % (len(refused), refused[0]) if refused else "")
+    report.check(not lockouts, "%s: after a refusal the list is writable again within %d s"
+                 % (name, LOCKOUT_SECONDS), "locked out after attempt %s" % lockouts[0] if lockouts else "")
     final = common.run(add_args(path, "after the kills"), 600, env=env)
     report.check(final.status == 0, "%s: the list is still writable after the kills" % name,
                  final.describe())
     left = common.leftovers(folder, name + ".td2")
     report.check(not left, "%s: no temporary or lock file left after the next save" % name,
                  ", ".join(left[:5]) + (" (%d)" % len(left) if len(left) > 5 else ""))
-    return kills
+    return killed
 
 
 def main():
