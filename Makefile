@@ -26,7 +26,7 @@ FUZZ_PACKAGES := clang libclang-rt-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -E)
 
-.PHONY: all deps configure build run test bench fuzz clean format package package-check
+.PHONY: all deps configure build run test bench fuzz reliability clean format package package-check
 
 all: build
 
@@ -65,6 +65,14 @@ fuzz: CMAKE_FLAGS += -DKALVORY_BUILD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAK
 fuzz: BUILD_DIR := build/fuzz
 fuzz: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The reliability campaign, not part of `make test` (README, "Reliability"): kills of the save
+# path, parallel writers, special and huge inputs, file-system faults and every fuzz target.
+# RELIABILITY_ARGS passes options to reliability/run.py, e.g. --fuzz-seconds 3600.
+reliability:
+	$(MAKE) build JOBS=$(JOBS)
+	$(MAKE) fuzz JOBS=$(JOBS)
+	KALVORY_BUILD="$(CURDIR)/$(BUILD_DIR)" /usr/bin/python3 reliability/run.py $(RELIABILITY_ARGS)
 
 # The Debian package kalvory_<version>_<arch>.deb in build/package/package, built with
 # Debian's hardening flags; package-check also runs lintian over it (errors fail).

@@ -74,7 +74,7 @@ def kill_loop(report, name, items, kills, env, folder):
     killed = finished = new = 0
     rng = random.Random(int(os.environ.get("KALVORY_SEED", "21")))
     attempt = 0
-    while killed < kills and not torn and not lockouts:
+    while killed < kills and len(torn) < 10:
         attempt += 1
         desc = "killed add %d" % attempt
         proc = subprocess.Popen(add_args(path, desc), env=env, stdout=subprocess.DEVNULL,
@@ -95,6 +95,10 @@ def kill_loop(report, name, items, kills, env, folder):
                 report.note("attempt %d: refused, yet the file changed" % attempt)
             if not wait_writable(path, env):
                 lockouts.append(attempt)
+                # Removed by hand, as a user would, so that the loop goes on.
+                for name_left in common.leftovers(folder, os.path.basename(path)):
+                    if ".lock" in name_left:
+                        os.unlink(os.path.join(folder, name_left))
             old_bytes, old_items = read_bytes(path), common.show_items(path, env=env)
             continue
         data = read_bytes(path)
@@ -109,16 +113,16 @@ def kill_loop(report, name, items, kills, env, folder):
         if proc.returncode == -signal.SIGKILL:
             new += 1
         old_bytes, old_items = data, now
-    report.note("%s: %d kills, %d of them after the new content was saved; %d adds ended before their kill, %d "
-                "were refused (a kill's lock, until found stale)" % (name, killed, new, finished,
-                                                                     refused))
+    report.note("%s: %d kills, %d of them after the new content was saved; %d adds ended "
+                "before their kill, %d were refused (a kill's lock, until found stale)"
+                % (name, killed, new, finished, refused))
     report.check(not torn, "%s: every file after a kill is the old or the new list" % name,
-                 "%d torn or wrong (kills %s)" % (len(torn), torn[:10]) if torn else "")
+                 "%d torn or wrong (attempts %s)" % (len(torn), torn[:10]) if torn else "")
     report.check(not lockouts, "%s: after a refusal the list is writable again within %d s"
-                 % (name, LOCKOUT_SECONDS), "locked out after attempt %s" % lockouts[0] if lockouts else "")
-    final = common.run(add_args(path, "after the kills"), 600, env=env)
-    report.check(final.status == 0, "%s: the list is still writable after the kills" % name,
-                 final.describe())
+                 % (name, LOCKOUT_SECONDS),
+                 "locked out %d times (the lock files removed by hand each time)" % len(lockouts)
+                 if lockouts else "")
+    report.check(wait_writable(path, env), "%s: the list is writable after the kills" % name)
     left = common.leftovers(folder, name + ".td2")
     report.check(not left, "%s: no temporary or lock file left after the next save" % name,
                  ", ".join(left[:5]) + (" (%d)" % len(left) if len(left) > 5 else ""))
