@@ -123,6 +123,11 @@ def write_list(path, count, env=None, prefix="item"):
         raise RuntimeError("write --json failed: " + r.describe())
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def canonical(item):
     return json.dumps(item, sort_keys=True)
 

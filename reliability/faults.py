@@ -16,11 +16,6 @@ import sys
 import common
 
 
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def add(path, env, preexec=None, desc="added under a fault"):
     return common.cli("add", path, "--kind", "todo", "--desc", desc, env=env, timeout=120,
                       preexec=preexec)
@@ -35,7 +30,7 @@ def refused_cleanly(report, what, path, old, result, says=None):
         ok = ok and any(word in cause for word in says)
     report.check(ok, "%s: the save is refused with one line%s"
                  % (what, " naming the cause" if says else ""), result.describe())
-    intact = os.path.isfile(path) and read_bytes(path) == old
+    intact = os.path.isfile(path) and common.read_bytes(path) == old
     report.check(intact, "%s: the old file is intact" % what)
     left = common.leftovers(os.path.dirname(path), os.path.basename(path))
     left = [f for f in left if not f.endswith(".lock")]
@@ -50,7 +45,7 @@ def writable_again(report, what, path, env):
 def file_size_limit(report, folder, env):
     path = os.path.join(folder, "large.td2")
     common.write_list(path, 100000, env=env)
-    old = read_bytes(path)
+    old = common.read_bytes(path)
     limit = len(old) // 2
 
     def limited():
@@ -85,7 +80,7 @@ def full_file_system(report, folder, env):
         with mounted("tmpfs", target, "-t", "tmpfs", "-o", "size=4m"):
             path = os.path.join(target, "list.td2")
             common.write_list(path, 2000, env=env)
-            old = read_bytes(path)
+            old = common.read_bytes(path)
             filler = os.path.join(target, "filler")
             with open(filler, "wb") as f:
                 with contextlib.suppress(OSError):
@@ -105,7 +100,7 @@ def read_only_folder(report, folder, env):
     os.makedirs(target)
     path = os.path.join(target, "list.td2")
     common.write_list(path, 20, env=env)
-    old = read_bytes(path)
+    old = common.read_bytes(path)
     if os.geteuid() == 0:
         # Permissions do not stop root: a read-only bind mount does.
         try:

@@ -18,11 +18,6 @@ import time
 import common
 
 
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def add_args(path, desc):
     return [common.CLI, "add", path, "--kind", "todo", "--desc", desc]
 
@@ -64,7 +59,7 @@ def kill_loop(report, name, items, kills, env, folder):
     path = os.path.join(folder, name + ".td2")
     common.write_list(path, items, env=env)
     seconds = typical_add_seconds(path, env)
-    old_bytes = read_bytes(path)
+    old_bytes = common.read_bytes(path)
     old_items = common.show_items(path, env=env)
     report.note("%s: %d items, an uninterrupted add takes %.3f s; killing within 0..%.3f s"
                 % (name, len(old_items), seconds, seconds * 1.1))
@@ -90,7 +85,7 @@ def kill_loop(report, name, items, kills, env, folder):
             # Refused: a lock left by a kill blocks writers until it is found stale. The list
             # must become writable again within a few seconds.
             refused += 1
-            if read_bytes(path) != old_bytes:
+            if common.read_bytes(path) != old_bytes:
                 torn.append(attempt)
                 report.note("attempt %d: refused, yet the file changed" % attempt)
             if not wait_writable(path, env):
@@ -99,9 +94,9 @@ def kill_loop(report, name, items, kills, env, folder):
                 for name_left in common.leftovers(folder, os.path.basename(path)):
                     if ".lock" in name_left:
                         os.unlink(os.path.join(folder, name_left))
-            old_bytes, old_items = read_bytes(path), common.show_items(path, env=env)
+            old_bytes, old_items = common.read_bytes(path), common.show_items(path, env=env)
             continue
-        data = read_bytes(path)
+        data = common.read_bytes(path)
         if data == old_bytes:
             continue
         now = common.show_items(path, env=env)
