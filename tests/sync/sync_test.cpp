@@ -1,6 +1,7 @@
 // The sync engine against a real CalDAV server: a Radicale started on a free local port with a
 // temporary storage folder and a users file, stopped after the tests. The failures a real
 // server does not make on demand (412 during a sync, 500, no answer) come from a scripted one.
+#include "radicale.h"
 #include "testenv.h"
 
 #include "davclient.h"
@@ -85,23 +86,6 @@ int CountOf(const CToDoDoc& list, const QString& description) {
     return n;
 }
 
-int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool WaitForPort(int port, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-        if (s.waitForConnected(100))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
 CDavReply Wait(const std::function<void(CDavClient::Callback)>& send) {
     CDavReply answer;
     QEventLoop loop;
@@ -112,49 +96,6 @@ CDavReply Wait(const std::function<void(CDavClient::Callback)>& send) {
     loop.exec();
     return answer;
 }
-
-// A Radicale of the tests' own, for the whole test program.
-class CRadicale {
-public:
-    bool Start() {
-        if (!m_dir.isValid())
-            return false;
-        QFile users(m_dir.filePath(QStringLiteral("users")));
-        if (!users.open(QIODevice::WriteOnly))
-            return false;
-        users.write("alice:secret\n");
-        users.close();
-        port = FreePort();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(KALVORY_RADICALE),
-                        {QStringLiteral("--config"), QString(), QStringLiteral("--server-hosts"),
-                         QStringLiteral("127.0.0.1:%1").arg(port),
-                         QStringLiteral("--storage-filesystem-folder"),
-                         m_dir.filePath(QStringLiteral("storage")), QStringLiteral("--auth-type"),
-                         QStringLiteral("htpasswd"), QStringLiteral("--auth-htpasswd-filename"),
-                         users.fileName(), QStringLiteral("--auth-htpasswd-encryption"),
-                         QStringLiteral("plain"), QStringLiteral("--auth-delay"),
-                         QStringLiteral("0"), QStringLiteral("--logging-level"),
-                         QStringLiteral("warning")});
-        return m_process.waitForStarted(10000) && WaitForPort(port, 15000);
-    }
-    ~CRadicale() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    QUrl Url(const QString& path) const {
-        QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port));
-        url.setPath(path);
-        return url;
-    }
-    int port = 0;
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
 
 CRadicale* g_radicale = nullptr;
 

@@ -1,0 +1,125 @@
+// Sync of a large list with a local Radicale: the first sync of 10,000 items (everything goes
+// up) and an incremental sync after one change (one item goes up).
+#include "benchsupport.h"
+#include "radicale.h"
+
+#include "davclient.h"
+#include "document/tododoc.h"
+#include "model/todoitem.h"
+#include "syncengine.h"
+#include "syncstate.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kItems = 10000;
+
+CRadicale& Server() {
+    static CRadicale* server = [] {
+        auto* s = new CRadicale;
+        if (!s->Start()) {
+            std::fprintf(stderr, "Radicale did not start\n");
+            std::exit(1);
+        }
+        return s;
+    }();
+    return *server;
+}
+
+CDavReply Send(CDavClient& client, const QByteArray& verb, const QUrl& url) {
+    CDavReply answer;
+    QEventLoop loop;
+    client.Send(verb, url, {}, {}, [&](const CDavReply& r) {
+        answer = r;
+        loop.quit();
+    });
+    loop.exec();
+    return answer;
+}
+
+CSyncReport Sync(CDavClient& client, CToDoDoc& list, const QUrl& calendar) {
+    CSyncEngine engine(client);
+    CSyncReport report;
+    QEventLoop loop;
+    engine.Run(list, calendar, [&](const CSyncReport& r) {
+        report = r;
+        loop.quit();
+    });
+    loop.exec();
+    return report;
+}
+
+// A fresh calendar, and a copy of a 10,000-item list saved as a file of its own.
+QUrl NewCalendar(CDavClient& client) {
+    static int serial = 0;
+    const QUrl url = Server().Url(QStringLiteral("/alice/bench%1/").arg(++serial));
+    Send(client, "MKCALENDAR", url);
+    return url;
+}
+
+std::unique_ptr<CToDoDoc> SavedList(const QString& name) {
+    std::unique_ptr<CToDoDoc> list = MakeList(kItems);
+    const QString path = BenchDir() + QLatin1Char('/') + name;
+    list->ClaimNewFile(path);
+    list->SetPathName(path, false);
+    list->OnSaveDocument(path);
+    return list;
+}
+
+void BM_FirstSync(benchmark::State& state) {
+    CDavClient client;
+    client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QUrl calendar = NewCalendar(client);
+        auto list = SavedList(QStringLiteral("first%1.td2").arg(++serial));
+        state.ResumeTiming();
+        const CSyncReport r = Sync(client, *list, calendar);
+        if (!r.inSync)
+            state.SkipWithError(qPrintable(r.error));
+        state.counters["uploaded"] = r.uploaded;
+    }
+}
+
+void BM_IncrementalSyncAfterOneChange(benchmark::State& state) {
+    CDavClient client;
+    client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+    const QUrl calendar = NewCalendar(client);
+    auto list = SavedList(QStringLiteral("incremental.td2"));
+    if (!Sync(client, *list, calendar).inSync)
+        state.SkipWithError("the first sync failed");
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (!list->GetItem(i)->IsPseudo() && !list->GetItem(i)->m_fRecurring) {
+                list->GetItem(i)->m_szDescription = QStringLiteral("changed %1").arg(++n);
+                break;
+            }
+        state.ResumeTiming();
+        const CSyncReport r = Sync(client, *list, calendar);
+        if (!r.inSync)
+            state.SkipWithError(qPrintable(r.error));
+        state.counters["uploaded"] = r.uploaded;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstSync)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_IncrementalSyncAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
