@@ -21,6 +21,14 @@ const QByteArray kListing = QByteArrayLiteral(
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:resourcetype/><d:getetag/></d:prop></d:propfind>");
 
+QByteArray SyncCollection(const QString& token) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:sync-collection xmlns:d=\"DAV:\">"
+           "<d:sync-token>" +
+           token.toHtmlEscaped().toUtf8() +
+           "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
+           "</d:sync-collection>";
+}
+
 bool IsSynced(const CToDoItem& item) {
     return !item.IsDeleted() && !item.IsPseudo() && item.m_wType <= ITEM_REMINDER;
 }
@@ -70,10 +78,43 @@ void CSyncEngine::Run(CToDoDoc& list, const QUrl& collection,
     m_listChanged = false;
     m_stopped = false;
     m_merged = false;
+    m_token.clear();
     QString error;
     if (!m_state.Read(m_statePath, m_collection.toString(QUrl::RemoveUserInfo), error))
         WriteLog("Sync - %s, comparing every item\n", qPrintable(error));
-    m_client.Propfind(m_collection, 1, kListing, [this](const CDavReply& r) { Listed(r); });
+    // The changes since the last sync where the calendar offers them (RFC 6578), else the
+    // whole listing.
+    m_client.Send("REPORT", m_collection, SyncCollection(m_state.syncToken),
+                  {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
+                  [this](const CDavReply& r) { Changed(r); });
+}
+
+void CSyncEngine::Changed(const CDavReply& reply) {
+    CMultistatus ms;
+    QString error;
+    if (!reply.Ok() || !ParseMultistatus(reply.body, ms, error) || ms.syncToken.isEmpty()) {
+        if (reply.status == 401 || reply.status == 0)
+            return Finish(reply.error);
+        m_token.clear();
+        m_client.Propfind(m_collection, 1, kListing, [this](const CDavReply& r) { Listed(r); });
+        return;
+    }
+    m_token = ms.syncToken;
+    if (!m_state.syncToken.isEmpty())
+        for (const CSyncedUnit& unit : m_state.units)
+            for (const CSyncedResource& r : unit.resources)
+                m_remote[r.path] = r.etag;
+    const QString self = m_collection.path(QUrl::FullyDecoded);
+    for (const CDavResponse& r : ms.responses) {
+        const QString path = PathOf(r.href);
+        if (path == self || r.isCollection)
+            continue;
+        if (r.status == 404)
+            m_remote.erase(path);
+        else
+            m_remote[path] = r.etag;
+    }
+    Plan();
 }
 
 QUrl CSyncEngine::UrlOf(const QString& path) const {
@@ -452,6 +493,7 @@ void CSyncEngine::Finish(const QString& error) {
     // keeps what the last sync left.
     CSyncState next;
     next.collection = m_collection.toString(QUrl::RemoveUserInfo);
+    next.syncToken = m_token;
     for (const auto& unit : m_units) {
         const bool merged = unit->action != CUnit::upload && unit->action != CUnit::deleteRemote;
         if (unit->resultValid && (error.isEmpty() || (merged && m_merged)))

@@ -53,6 +53,7 @@ public:
 private:
     struct CUnit;
     struct CFetched;
+    void Changed(const CDavReply& reply);
     void Listed(const CDavReply& reply);
     void Plan();
     void Fetched();
@@ -75,6 +76,7 @@ private:
     QUrl m_collection;
     QString m_seed;
     QString m_statePath;
+    QString m_token; // the calendar's sync-token at the start of this sync
     std::function<void(const CSyncReport&)> m_done;
     CSyncReport m_report;
     CSyncState m_state;

@@ -42,6 +42,7 @@ bool CSyncState::Read(const QString& path, const QString& forCollection, QString
         error = QStringLiteral("the sync state %1 belongs to another calendar").arg(path);
         return false;
     }
+    syncToken = root.value(QStringLiteral("token")).toString();
     for (const QJsonValue& u : root.value(QStringLiteral("units")).toArray()) {
         const QJsonObject o = u.toObject();
         CSyncedUnit unit;
@@ -77,6 +78,7 @@ bool CSyncState::Write(const QString& path, QString& error) const {
     }
     const QJsonObject root{{QStringLiteral("format"), kFormat},
                            {QStringLiteral("collection"), collection},
+                           {QStringLiteral("token"), syncToken},
                            {QStringLiteral("units"), unitArray}};
     return WriteFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error,
                                0600);

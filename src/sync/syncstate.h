@@ -24,6 +24,7 @@ struct CSyncedUnit {
 // one knows what changed on which side. Losing it costs a full comparison, never an item.
 struct CSyncState {
     QString collection; // the calendar's URL
+    QString syncToken;  // the calendar's sync-token at the last sync (RFC 6578), if it has them
     std::vector<CSyncedUnit> units;
 
     // The state file of the list at `listPath`.

@@ -202,7 +202,14 @@ TEST_F(SyncTest, FirstSyncGoesUpAndASecondListComesDownEqual) {
     ASSERT_TRUE(up.inSync) << S(up.error);
     EXPECT_EQ(up.uploaded, 3); // the task, the appointment, the chain as one series
     EXPECT_EQ(RemoteCount(), 3);
-    EXPECT_TRUE(QFile::exists(CSyncState::PathFor(a->GetPathName())));
+    // Radicale offers sync-collection: the next sync asks for what changed since this token.
+    CSyncState state;
+    QString error;
+    ASSERT_TRUE(state.Read(CSyncState::PathFor(a->GetPathName()),
+                           calendar.toString(QUrl::RemoveUserInfo), error))
+        << S(error);
+    EXPECT_FALSE(state.syncToken.isEmpty());
+    EXPECT_EQ(state.units.size(), 3u);
 
     auto b = NewList(QStringLiteral("b.td2"));
     const CSyncReport down = Sync(*b);
@@ -305,6 +312,24 @@ TEST_F(SyncTest, WithoutItsStateFileASyncComparesEverythingAndDuplicatesNothing)
     EXPECT_EQ(RemoteCount(), 3);
 }
 
+TEST_F(SyncTest, ATokenTheServerDoesNotKnowFallsBackToTheWholeListing) {
+    std::unique_ptr<CToDoDoc> a, b;
+    TwoInSync(a, b);
+    const QString path = CSyncState::PathFor(b->GetPathName());
+    CSyncState state;
+    QString error;
+    ASSERT_TRUE(state.Read(path, calendar.toString(QUrl::RemoveUserInfo), error)) << S(error);
+    state.syncToken = QStringLiteral("http://radicale.org/ns/sync/unknown");
+    ASSERT_TRUE(state.Write(path, error)) << S(error);
+    a->GetItem(IndexOf(*a, QStringLiteral("Dentist")))->m_szDescription =
+        QStringLiteral("Dentist at 10");
+    ASSERT_TRUE(Sync(*a).inSync);
+    const CSyncReport r = Sync(*b);
+    ASSERT_TRUE(r.inSync) << S(r.error);
+    EXPECT_EQ(r.downloaded, 1);
+    EXPECT_EQ(Contents(*a), Contents(*b));
+}
+
 TEST_F(SyncTest, AWrongPasswordStopsTheSyncWith401AndLeavesBothSides) {
     auto a = NewList(QStringLiteral("a.td2"));
     Fill(*a);
@@ -394,7 +419,9 @@ TEST_P(SyncFailureTest, ASyncThatFailsSaysWhyAndLosesNothing) {
     const FailureCase& c = GetParam();
     CScriptedServer server;
     server.answer = [&](const QByteArray& method, const QByteArray&) -> QByteArray {
-        if (method == "PROPFIND")
+        if (method == "REPORT" && c.propfind == 207)
+            return CScriptedServer::Http(403); // no sync-collection: the listing serves
+        if (method == "PROPFIND" || method == "REPORT")
             return c.propfind == 0     ? QByteArray()
                    : c.propfind == 207 ? CScriptedServer::Http(207, kEmptyCalendar,
                                                                "Content-Type: application/xml\r\n")
