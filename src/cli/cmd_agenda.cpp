@@ -2,7 +2,7 @@
 #include "args.h"
 #include "clisession.h"
 #include "commands.h"
-#include "jsonform.h"
+#include "jsonoutput.h"
 #include "querylist.h"
 #include "storedlist.h"
 
@@ -11,8 +11,6 @@
 #include "model/todoitem.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -37,33 +35,6 @@ QString AgendaText(const CAgendaView& view) {
         }
     }
     return out;
-}
-
-QJsonObject AgendaJson(const CAgendaView& view) {
-    QJsonArray nodes;
-    for (const CDateNode& node : view.Nodes()) {
-        QJsonArray items;
-        for (const CItemNode& item : node.items) {
-            QJsonObject o;
-            o[QStringLiteral("text")] = item.text;
-            o[QStringLiteral("picture")] = item.picture;
-            o[QStringLiteral("stateMark")] = item.stateMark;
-            o[QStringLiteral("carried")] = item.carried;
-            o[QStringLiteral("item")] = ItemToJson(*item.item, true);
-            items.append(o);
-        }
-        QJsonObject o;
-        o[QStringLiteral("date")] = node.day.GetTime();
-        o[QStringLiteral("text")] = node.text;
-        o[QStringLiteral("bold")] = node.bold;
-        o[QStringLiteral("picture")] = node.picture;
-        o[QStringLiteral("items")] = items;
-        nodes.append(o);
-    }
-    QJsonObject root;
-    root[QStringLiteral("today")] = Today().GetTime();
-    root[QStringLiteral("nodes")] = nodes;
-    return root;
 }
 
 } // namespace
@@ -105,7 +76,7 @@ int RunAgenda(const QStringList& args) {
     if (!OpenForQuery(path, days, a.IsSet(kFiltered.names().first()), opened))
         return EXIT_REFUSED;
     if (a.IsSet(kJson.names().first()))
-        PrintOut(QJsonDocument(AgendaJson(*opened.view)).toJson(QJsonDocument::Compact) + '\n');
+        WriteAgendaJson(stdout, *opened.view);
     else
         PrintOut(AgendaText(*opened.view));
     return EXIT_DONE;

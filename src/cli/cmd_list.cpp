@@ -3,6 +3,7 @@
 #include "clisession.h"
 #include "commands.h"
 #include "jsonform.h"
+#include "jsonoutput.h"
 #include "storedlist.h"
 
 #include "app/diagnosticlog.h"
@@ -11,8 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <cstdio>
 
@@ -20,17 +19,6 @@ namespace {
 
 const QCommandLineOption kJson(QStringLiteral("json"));
 const QCommandLineOption kForce(QStringLiteral("force"));
-
-QByteArray JsonText(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-}
-
-QJsonArray ItemsToJson(const CToDoDoc& list) {
-    QJsonArray items;
-    for (int i = 0; i < list.GetCount(); ++i)
-        items.append(ItemToJson(*list.GetItem(i)));
-    return items;
-}
 
 // Reads all of `path` ("-" is standard input); false with a one-line reason.
 bool ReadInput(const QString& path, QByteArray& bytes, QString& error) {
@@ -76,33 +64,23 @@ int RunShow(const QStringList& args) {
     const QString path = a.Positionals().first();
 
     CCliSession session(QStringLiteral("show ") + path);
-    QJsonObject out;
     if (IsVersion1Path(path)) {
         CToDoDoc list;
         bool complete = false;
         if (!LoadVersion1Items(path, list, complete))
             return EXIT_REFUSED;
-        out[QStringLiteral("header")] = QJsonValue::Null;
-        out[QStringLiteral("font")] = QJsonValue::Null;
-        out[QStringLiteral("filter")] = QJsonValue::Null;
-        out[QStringLiteral("items")] = ItemsToJson(list);
-        PrintOut(JsonText(out));
+        WriteListJson(stdout, nullptr, nullptr, nullptr, list.GetCount(),
+                      [&list](int i) -> const CToDoItem& { return *list.GetItem(i); });
         return complete ? EXIT_DONE : EXIT_REFUSED;
     }
 
     CListFileData stored;
     if (!LoadStoredList(path, stored))
         return EXIT_REFUSED;
-    out[QStringLiteral("header")] = HeaderToJson(stored.header);
-    out[QStringLiteral("font")] = FontToJson(stored.contents.font);
-    out[QStringLiteral("filter")] = stored.contents.hasFilter
-                                        ? QJsonValue(FilterToJson(stored.filter))
-                                        : QJsonValue(QJsonValue::Null);
-    QJsonArray items;
-    for (const auto& item : stored.contents.items)
-        items.append(ItemToJson(*item));
-    out[QStringLiteral("items")] = items;
-    PrintOut(JsonText(out));
+    const auto& items = stored.contents.items;
+    WriteListJson(stdout, &stored.header, &stored.contents.font,
+                  stored.contents.hasFilter ? &stored.filter : nullptr, int(items.size()),
+                  [&items](int i) -> const CToDoItem& { return *items[size_t(i)]; });
     return EXIT_DONE;
 }
 

@@ -38,56 +38,63 @@ void CDiagnosticLog::Close() {
     m_file = nullptr;
 }
 
-namespace {
+const QByteArray& CDiagnosticLog::StampText() {
+    CToDoApp* app = CToDoApp::Instance();
+    if (!app) {
+        m_stampKey = StampKey();
+        m_stamp.clear();
+        return m_stamp;
+    }
+    const CIntlSettings& intl = app->Intl();
+    const CTimeStamp now = CTimeStamp::Now();
+    StampKey key{now.GetTime(), TimeZoneGeneration(), intl.m_iTime, intl.m_iTLZero, intl.m_nDateOrder,
+                 intl.m_chDateSep, intl.m_sTime, intl.m_s1159, intl.m_s2359};
+    if (key == m_stampKey && !m_stamp.isEmpty())
+        return m_stamp;
+    m_stamp = (intl.FormatShortDate(now) + u' ' +
+               intl.FormatTimeHMS(now.GetHour(), now.GetMinute(), now.GetSecond(), true))
+                  .toUtf8();
+    m_stamp += " : ";
+    m_stampKey = std::move(key);
+    return m_stamp;
+}
 
-// printf into a string that grows to the text's length: no text is cut and none overruns.
-std::string Format(const char* format, va_list args) {
+int CDiagnosticLog::WriteV(const char* format, va_list args) {
+    if (!m_file && !m_capture)
+        return 0;
+    // printf into a buffer on the stack; a longer text gets a buffer of its length, so no text
+    // is cut and none overruns.
     char small[768];
     va_list copy;
     va_copy(copy, args);
     const int needed = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (needed <= 0)
-        return {};
-    if (static_cast<size_t>(needed) < sizeof small)
-        return std::string(small, static_cast<size_t>(needed));
-    std::string big(static_cast<size_t>(needed) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), format, args);
-    big.resize(static_cast<size_t>(needed));
-    return big;
-}
-
-QByteArray TimeStampText() {
-    const CTimeStamp now = CTimeStamp::Now();
-    CToDoApp* app = CToDoApp::Instance();
-    if (!app)
-        return QByteArray();
-    const CIntlSettings& intl = app->Intl();
-    return (intl.FormatShortDate(now) + u' ' + intl.FormatTimeHMS(now.GetHour(), now.GetMinute(), now.GetSecond(), true))
-        .toUtf8();
-}
-
-} // namespace
-
-int CDiagnosticLog::WriteV(const char* format, va_list args) {
-    if (!m_file && !m_capture)
         return 0;
-    const std::string text = Format(format, args);
-    if (text.empty())
-        return 0;
+    const size_t length = static_cast<size_t>(needed);
+    std::string big;
+    const char* text = small;
+    if (length >= sizeof small) {
+        big.resize(length + 1);
+        std::vsnprintf(big.data(), big.size(), format, args);
+        text = big.data();
+    }
     if (m_capture) {
-        m_capture->append(text.data(), static_cast<qsizetype>(text.size()));
-        return static_cast<int>(text.size());
+        m_capture->append(text, static_cast<qsizetype>(length));
+        return needed;
     }
     if (m_atLineStart) {
-        const QByteArray stamp = TimeStampText();
-        std::fwrite(stamp.constData(), 1, static_cast<size_t>(stamp.size()), m_file);
-        std::fputs(" : ", m_file);
+        const QByteArray& stamp = StampText();
+        // Without an application object there is no stamp: the line begins with " : " alone.
+        if (!stamp.isEmpty())
+            std::fwrite(stamp.constData(), 1, static_cast<size_t>(stamp.size()), m_file);
+        else
+            std::fputs(" : ", m_file);
     }
-    m_atLineStart = text.back() == '\n';
-    std::fwrite(text.data(), 1, text.size(), m_file);
+    m_atLineStart = text[length - 1] == '\n';
+    std::fwrite(text, 1, length, m_file);
     std::fflush(m_file);
-    return static_cast<int>(text.size());
+    return needed;
 }
 
 QByteArray LogText(const QString& text, bool keepLineBreaks) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 // The running account of what the program does (kalvory3.log). Appended and flushed after every
@@ -31,9 +32,25 @@ public:
     void SetCapture(QByteArray* into) { m_capture = into; }
 
 private:
+    // The time stamp of a line beginning now: formatted once per second (and again when the
+    // regional forms or the time zone change), since a burst of lines shares one second.
+    const QByteArray& StampText();
+
+    // What the remembered stamp was made from.
+    struct StampKey {
+        int32_t time = -1;
+        unsigned zone = 0;
+        int iTime = 0, iTLZero = 0, dateOrder = 0;
+        QChar dateSep;
+        QString sTime, s1159, s2359;
+        bool operator==(const StampKey&) const = default;
+    };
+
     std::FILE* m_file = nullptr;
     bool m_atLineStart = true;
     QByteArray* m_capture = nullptr;
+    StampKey m_stampKey;
+    QByteArray m_stamp;
 };
 
 // The application's log (no-ops without an application object).

@@ -28,7 +28,25 @@ constexpr int kMaxDateText = 31;
 // A typed date is read from at most this many characters.
 constexpr int kMaxParsed = 15;
 
-QString Num2(int v) { return QString::asprintf("%02i", v); }
+// Appends `v` as printf's "%02i" writes it: two digits with a leading zero from 0 to 99, every
+// other value in full (with its sign).
+void AppendNum2(QString& out, int v) {
+    if (v >= 0 && v < 100) {
+        const QChar digits[2] = {QChar(u'0' + v / 10), QChar(u'0' + v % 10)};
+        out.append(digits, 2);
+    } else if (v > -10 && v < 0) {
+        const QChar digits[2] = {u'-', QChar(u'0' - v)};
+        out.append(digits, 2);
+    } else {
+        out += QString::number(v);
+    }
+}
+
+QString Num2(int v) {
+    QString out;
+    AppendNum2(out, v);
+    return out;
+}
 
 // The six values as a QLocale offers them.
 struct LocaleValues {
@@ -198,13 +216,24 @@ QString CIntlSettings::FormatTime(CTimeInterval t, bool withSeconds) const {
         }
     }
 
-    QString out = m_iTLZero ? Num2(h) : QString::number(h);
-    out += m_sTime + Num2(m);
-    if (withSeconds)
-        out += m_sTime + Num2(s);
-    if (twelveHour)
-        out += u' ' + (afterNoon ? m_s2359 : m_s1159);
-    return out.left(kMaxTimeText);
+    QString out;
+    out.reserve(kMaxTimeText + 1);
+    if (m_iTLZero)
+        AppendNum2(out, h);
+    else
+        out += QString::number(h);
+    out += m_sTime;
+    AppendNum2(out, m);
+    if (withSeconds) {
+        out += m_sTime;
+        AppendNum2(out, s);
+    }
+    if (twelveHour) {
+        out += u' ';
+        out += afterNoon ? m_s2359 : m_s1159;
+    }
+    out.truncate(kMaxTimeText);
+    return out;
 }
 
 QString CIntlSettings::FormatTimeHMS(int hours, int minutes, int seconds, bool withSeconds) const {
@@ -231,7 +260,15 @@ QString CIntlSettings::FormatShortDate(CTimeStamp t) const {
         a = yy;
         c = l.day;
     }
-    return (Num2(a) + m_chDateSep + Num2(b) + m_chDateSep + Num2(c)).left(kMaxDateText);
+    QString out;
+    out.reserve(kMaxDateText + 1);
+    AppendNum2(out, a);
+    out += m_chDateSep;
+    AppendNum2(out, b);
+    out += m_chDateSep;
+    AppendNum2(out, c);
+    out.truncate(kMaxDateText);
+    return out;
 }
 
 QString CIntlSettings::FormatDate(CTimeStamp t) const {

@@ -55,7 +55,16 @@ CLocalCache& Cache() {
 
 } // namespace
 
-void TimeZoneChanged() { Cache().Clear(); }
+namespace {
+unsigned g_zoneGeneration = 0;
+} // namespace
+
+void TimeZoneChanged() {
+    Cache().Clear();
+    ++g_zoneGeneration;
+}
+
+unsigned TimeZoneGeneration() { return g_zoneGeneration; }
 
 bool CTimeStamp::GetLocal(Local& out) const {
     if (m_time < 0)

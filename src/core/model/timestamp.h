@@ -79,6 +79,9 @@ private:
 // Called after the process's time zone changed (TZ set again and tzset run): local components
 // are remembered per stamp, and this forgets them.
 void TimeZoneChanged();
+// Counts the calls of TimeZoneChanged: a text made from local components stays valid while the
+// count stays the same.
+unsigned TimeZoneGeneration();
 
 // A number for the local calendar day of `t` (year·10000 + month·100 + day); equal for two
 // stamps exactly when SameDay holds, and ordered as the days are.

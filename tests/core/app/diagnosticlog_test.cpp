@@ -1,5 +1,8 @@
 #include "app/diagnosticlog.h"
 #include "app/paths.h"
+#include "app/todoapp.h"
+#include "model/intlsettings.h"
+#include "model/timestamp.h"
 #include "model/todoitem.h"
 #include "settings/profilefile.h"
 #include "testenv.h"
@@ -34,6 +37,41 @@ TEST_F(DiagnosticLogTest, PiecesOfOneLineShareOneTimeStamp) {
     EXPECT_EQ(WriteLog("B\n"), 2);
     WriteLog("C%d\n", 3);
     EXPECT_EQ(ReadAll(path), QByteArray("01/12/99 14:05:09 : A B\n01/12/99 14:05:09 : C3\n"));
+}
+
+// The stamp is remembered within a second: each line must still show the clock, the regional
+// forms and the time zone in force when it began.
+TEST_F(DiagnosticLogTest, EachLineStampsTheClockAndFormsInForceWhenItBegins) {
+    CIntlSettings& intl = TestEnv::App().Intl();
+    const CIntlSettings saved = intl;
+    WriteLog("a\n");
+    WriteLog("b ");
+    TestEnv::SetLocalNow(1999, 1, 12, 14, 5, 10);
+    WriteLog("still b\n");
+    WriteLog("c\n");
+    intl.m_iTime = 0;
+    intl.m_iTLZero = 0;
+    intl.m_s2359 = QStringLiteral("PM");
+    WriteLog("d\n");
+    intl.m_sTime = QStringLiteral(".");
+    WriteLog("e\n");
+    intl.m_nDateOrder = 1;
+    intl.m_chDateSep = u'-';
+    WriteLog("f\n");
+    intl = saved;
+    const QByteArray zone = qgetenv("TZ"); // Europe/Berlin: UTC+1 in January
+    TestEnv::SetTimeZone("UTC");
+    WriteLog("g\n");
+    TestEnv::SetTimeZone(zone.constData());
+    WriteLog("h\n");
+    EXPECT_EQ(QString::fromUtf8(ReadAll(path)), QStringLiteral("01/12/99 14:05:09 : a\n"
+                                                               "01/12/99 14:05:09 : b still b\n"
+                                                               "01/12/99 14:05:10 : c\n"
+                                                               "01/12/99 2:05:10 PM : d\n"
+                                                               "01/12/99 2.05.10 PM : e\n"
+                                                               "12-01-99 2.05.10 PM : f\n"
+                                                               "01/12/99 13:05:10 : g\n"
+                                                               "01/12/99 14:05:10 : h\n"));
 }
 
 TEST_F(DiagnosticLogTest, EmptyTextWritesNothingNotEvenAStamp) {

@@ -187,6 +187,10 @@ TEST(IntlSettingsTest, FormatTimeInBothClocks) {
         {0, 1, ":", "", 13, 0, 0, false, "01:00 "},
         // Any nonzero iTime is the 24-hour clock.
         {2, 1, ":", "PM", 13, 0, 0, false, "13:00"},
+        // A negative interval shows its signed parts as printf's %02i writes them.
+        {1, 1, ":", "PM", 0, -1, -5, true, "00:-1:-5"},
+        {1, 1, ":", "PM", -1, -30, 0, false, "-1:-30"},
+        {1, 1, ":", "PM", -10, 0, 0, false, "-10:00"},
     };
     for (const Case& c : cases) {
         CIntlSettings intl;
