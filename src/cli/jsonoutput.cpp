@@ -9,8 +9,7 @@
 namespace {
 
 // An optional record as its object, or null.
-template <typename Record, typename ToJson>
-QJsonValue OrNull(const Record* record, ToJson toJson) {
+template <typename Record, typename ToJson> QJsonValue OrNull(const Record* record, ToJson toJson) {
     return record ? QJsonValue(toJson(*record)) : QJsonValue(QJsonValue::Null);
 }
 

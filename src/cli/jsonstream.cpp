@@ -21,7 +21,9 @@ QByteArray CompactText(const QJsonValue& value) {
 
 } // namespace
 
-void CJsonStream::Write(const char* bytes, size_t length) { std::fwrite(bytes, 1, length, m_out); }
+void CJsonStream::Write(const char* bytes, size_t length) {
+    std::fwrite(bytes, 1, length, m_out);
+}
 
 void CJsonStream::BeforeValue() {
     if (m_afterKey) {

@@ -41,7 +41,7 @@ QString AwkwardText(std::mt19937& rng) {
         QStringLiteral("plain words"),  QStringLiteral("\"quoted\""),
         QStringLiteral("back\\slash/"), QStringLiteral("line\r\nbreak\ttab"),
         QStringLiteral("Grüße, €"),     QString::fromUtf8("\xf0\x9f\x93\x85 calendar"),
-        QString(QChar(0xD800)),          QString(),
+        QString(QChar(0xD800)),         QString(),
         QStringLiteral("\u2028\u007f"),
     };
     QString text;
@@ -55,8 +55,9 @@ QString AwkwardText(std::mt19937& rng) {
 std::unique_ptr<CToDoItem> AwkwardItem(std::mt19937& rng, CTimeStamp today) {
     auto item = std::make_unique<CToDoItem>();
     item->m_wType = static_cast<uint16_t>(rng() % 4);
-    item->m_DueDate = rng() % 8 == 0 ? CTimeStamp(0)
-                                     : DateAtNoon(today + CTimeInterval(int(rng() % 21) - 10, 0, 0, 0));
+    item->m_DueDate = rng() % 8 == 0
+                          ? CTimeStamp(0)
+                          : DateAtNoon(today + CTimeInterval(int(rng() % 21) - 10, 0, 0, 0));
     item->m_DueTime = CTimeInterval(0, int(rng() % 24), int(rng() % 60), 0);
     item->m_Duration = CTimeInterval(int32_t(rng() % 7200) - 100);
     item->m_wPriority = static_cast<uint16_t>(rng() % 5);
@@ -73,8 +74,7 @@ std::unique_ptr<CToDoItem> AwkwardItem(std::mt19937& rng, CTimeStamp today) {
 }
 
 // The former show --json: one document of the whole list.
-QByteArray ListDocument(const CListHeader* header, const CListFont* font,
-                        const CViewFilter* filter,
+QByteArray ListDocument(const CListHeader* header, const CListFont* font, const CViewFilter* filter,
                         const std::vector<std::unique_ptr<CToDoItem>>& items) {
     QJsonObject out;
     out[QStringLiteral("header")] = header ? QJsonValue(HeaderToJson(*header)) : QJsonValue();
@@ -124,7 +124,8 @@ protected:
             items.push_back(AwkwardItem(rng, Today()));
         header.m_rcWindow[0] = -12;
         header.m_rcWindow[2] = 640;
-        font.faceBytes = QByteArray("Face \"with\" \\quotes").leftJustified(CListFont::kFaceBytes, '\0');
+        font.faceBytes =
+            QByteArray("Face \"with\" \\quotes").leftJustified(CListFont::kFaceBytes, '\0');
         font.height = -20;
         filter.m_szString = QStringLiteral("needle\\");
         filter.m_Keywords << QStringLiteral("Home") << QString();

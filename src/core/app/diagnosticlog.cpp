@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-CDiagnosticLog::~CDiagnosticLog() { Close(); }
+CDiagnosticLog::~CDiagnosticLog() {
+    Close();
+}
 
 bool CDiagnosticLog::Open(const QString& path, bool append) {
     Close();
@@ -47,8 +49,9 @@ const QByteArray& CDiagnosticLog::StampText() {
     }
     const CIntlSettings& intl = app->Intl();
     const CTimeStamp now = CTimeStamp::Now();
-    StampKey key{now.GetTime(), TimeZoneGeneration(), intl.m_iTime, intl.m_iTLZero, intl.m_nDateOrder,
-                 intl.m_chDateSep, intl.m_sTime, intl.m_s1159, intl.m_s2359};
+    StampKey key{now.GetTime(),  TimeZoneGeneration(), intl.m_iTime,
+                 intl.m_iTLZero, intl.m_nDateOrder,    intl.m_chDateSep,
+                 intl.m_sTime,   intl.m_s1159,         intl.m_s2359};
     if (key == m_stampKey && !m_stamp.isEmpty())
         return m_stamp;
     m_stamp = (intl.FormatShortDate(now) + u' ' +

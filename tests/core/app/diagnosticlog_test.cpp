@@ -64,14 +64,14 @@ TEST_F(DiagnosticLogTest, EachLineStampsTheClockAndFormsInForceWhenItBegins) {
     WriteLog("g\n");
     TestEnv::SetTimeZone(zone.constData());
     WriteLog("h\n");
-    EXPECT_EQ(QString::fromUtf8(ReadAll(path)), QStringLiteral("01/12/99 14:05:09 : a\n"
-                                                               "01/12/99 14:05:09 : b still b\n"
-                                                               "01/12/99 14:05:10 : c\n"
-                                                               "01/12/99 2:05:10 PM : d\n"
-                                                               "01/12/99 2.05.10 PM : e\n"
-                                                               "12-01-99 2.05.10 PM : f\n"
-                                                               "01/12/99 13:05:10 : g\n"
-                                                               "01/12/99 14:05:10 : h\n"));
+    EXPECT_EQ(ReadAll(path).toStdString(), std::string("01/12/99 14:05:09 : a\n"
+                                                       "01/12/99 14:05:09 : b still b\n"
+                                                       "01/12/99 14:05:10 : c\n"
+                                                       "01/12/99 2:05:10 PM : d\n"
+                                                       "01/12/99 2.05.10 PM : e\n"
+                                                       "12-01-99 2.05.10 PM : f\n"
+                                                       "01/12/99 13:05:10 : g\n"
+                                                       "01/12/99 14:05:10 : h\n"));
 }
 
 TEST_F(DiagnosticLogTest, EmptyTextWritesNothingNotEvenAStamp) {
