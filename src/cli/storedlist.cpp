@@ -25,7 +25,7 @@ bool LoadStoredList(const QString& path, CListFileData& out) {
         return false;
     }
     CListReadError error;
-    if (ReadListFile(path, bytes, out, error))
+    if (ReadListFile(path, std::move(bytes), out, error))
         return true;
     // One line: the reader's message, with the reason for a load error.
     WriteLog("Failed to open '%s': %s\n", qUtf8Printable(path), qUtf8Printable(error.reason));
@@ -66,6 +66,7 @@ bool LoadVersion1Items(const QString& path, CToDoDoc& list, bool& complete) {
 
 void FillListFromStored(CListFileData& stored, CToDoDoc& list, const QString& path) {
     list.TakeFileContents(stored);
+    stored.contentsBytes = QByteArray(); // nothing is written back: the stored bytes can go
     list.SetPathName(QFileInfo(path).absoluteFilePath(), false);
 }
 

@@ -41,12 +41,13 @@ QString IncompatibleBuildMessage(const QString& what, const QString& version) {
     return text;
 }
 
-bool ReadListFile(const QString& path, const QByteArray& bytes, CListFileData& out,
+bool ReadListFile(const QString& path, QByteArray bytes, CListFileData& out,
                   CListReadError& error) {
     error = CListReadError();
     CCompoundFileStreams streams;
     QString reason;
     const CompoundReadResult result = ReadCompoundFile(bytes, streams, &reason);
+    bytes = QByteArray(); // the streams hold what is read from here on
     if (result != CompoundReadResult::ok && result != CompoundReadResult::missingContents)
         return Refuse(error, CListReadError::notAList,
                       reason.isEmpty() ? QString::fromLatin1(CompoundReadResultName(result))

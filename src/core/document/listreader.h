@@ -38,9 +38,9 @@ struct CListReadError {
 
 // The list reader: decodes the bytes of the list file at `path` (the path only names the file in
 // messages) into `out`. Writes the header's "ReadHeader" line to the log; shows nothing. On
-// failure answers false with `error` and leaves `out` without items.
-bool ReadListFile(const QString& path, const QByteArray& bytes, CListFileData& out,
-                  CListReadError& error);
+// failure answers false with `error` and leaves `out` without items. The file's bytes are let go
+// as soon as its streams are out of them (pass them with std::move for their memory to go).
+bool ReadListFile(const QString& path, QByteArray bytes, CListFileData& out, CListReadError& error);
 
 // Message 35104, "%1 was created with incompatible build %2", for `what` (a file's name, or
 // "Item") and a stored version text.

@@ -105,7 +105,7 @@ bool CToDoDoc::ReadFile(const QString& path, CFileError& fileError, QString& rea
 
     CListFileData data;
     CListReadError error;
-    if (!ReadListFile(path, bytes, data, error)) {
+    if (!ReadListFile(path, std::move(bytes), data, error)) {
         reason = error.reason;
         // An incompatible version is named before the load-error report.
         if (error.kind == CListReadError::incompatibleVersion)

@@ -104,6 +104,30 @@ TEST(ArchiveTest, Windows1252TextIsWrittenInEightBitsByteForByte) {
     EXPECT_EQ(r.ReadString(), Utf8("Caf\u00e9 \u20ac5 \u201cq\u201d \u0178"));
 }
 
+// Text without the row 0x80..0x9F is decoded as Latin-1 eight bytes at a time: a byte of the
+// row must be found wherever it stands, beside the bytes next to the row.
+TEST(ArchiveTest, AByteOfTheHighRowDecodesWhereverItStands) {
+    const std::pair<uint8_t, char16_t> row[] = {{0x80, 0x20AC}, {0x85, 0x2026}, {0x9F, 0x0178}};
+    for (const uint8_t filler : {uint8_t('A'), uint8_t(0x7F), uint8_t(0xA0), uint8_t(0xFF)}) {
+        for (int length = 1; length <= 20; ++length) {
+            const QByteArray plain(length, static_cast<char>(filler));
+            EXPECT_EQ(DecodeWindows1252(plain), QString(length, QChar(filler))) << length;
+            for (int at = 0; at < length; ++at) {
+                for (const auto& [byte, character] : row) {
+                    QByteArray bytes = plain;
+                    bytes[at] = static_cast<char>(byte);
+                    QString expected(length, QChar(filler));
+                    expected[at] = QChar(character);
+                    EXPECT_EQ(DecodeWindows1252(bytes), expected)
+                        << "filler " << int(filler) << ", byte " << int(byte) << " at " << at
+                        << " of " << length;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(DecodeWindows1252(QByteArray()).isEmpty());
+}
+
 TEST(ArchiveTest, EveryByteDecodesAndEncodesBackToItself) {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
