@@ -111,12 +111,12 @@ TEST(ArchiveTest, AByteOfTheHighRowDecodesWhereverItStands) {
     for (const uint8_t filler : {uint8_t('A'), uint8_t(0x7F), uint8_t(0xA0), uint8_t(0xFF)}) {
         for (int length = 1; length <= 20; ++length) {
             const QByteArray plain(length, static_cast<char>(filler));
-            EXPECT_EQ(DecodeWindows1252(plain), QString(length, QChar(filler))) << length;
+            EXPECT_EQ(DecodeWindows1252(plain), QString(length, QChar(char16_t(filler)))) << length;
             for (int at = 0; at < length; ++at) {
                 for (const auto& [byte, character] : row) {
                     QByteArray bytes = plain;
                     bytes[at] = static_cast<char>(byte);
-                    QString expected(length, QChar(filler));
+                    QString expected(length, QChar(char16_t(filler)));
                     expected[at] = QChar(character);
                     EXPECT_EQ(DecodeWindows1252(bytes), expected)
                         << "filler " << int(filler) << ", byte " << int(byte) << " at " << at
