@@ -4,6 +4,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <QFile>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -11,6 +16,8 @@ constexpr int kConnectMs = 1000;
 constexpr int kAnswerMs = 3000;
 const char kBufferProperty[] = "kalvoryBuffer";
 const char kAcceptedProperty[] = "kalvoryAccepted";
+// The most a later start may send: the topic and a command line.
+constexpr qsizetype kMaxMessage = 64 * 1024;
 } // namespace
 
 CSingleInstance::CSingleInstance(QObject* parent) : QObject(parent) {}
@@ -19,18 +26,50 @@ CSingleInstance::~CSingleInstance() {
     Unregister();
 }
 
+namespace {
+
+// A folder of our own that only we can enter: made with mode 0700 when missing; an existing one
+// must be a real folder owned by us with no rights for others.
+bool IsPrivateFolder(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    return ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// Whether the process at the other end of `socket` runs as this user.
+bool IsSameUser(const QLocalSocket& socket) {
+    struct ucred peer {};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           peer.uid == ::getuid();
+}
+
+} // namespace
+
 QString CSingleInstance::ServerName() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
         return runtime + u'/' + QLatin1StringView(kService);
-    return QDir::tempPath() + u'/' + QLatin1StringView(kService) + u'-' +
-           QString::number(::getuid());
+    // No runtime folder: never a name in the shared temporary folder, which another user could
+    // take first.
+    const QString folder = QDir::tempPath() + QStringLiteral("/kalvory-") + QString::number(::getuid());
+    if (!IsPrivateFolder(folder))
+        return QString();
+    return folder + u'/' + QLatin1StringView(kService);
 }
 
 bool CSingleInstance::HandOver(const QString& commandText, const QByteArray& topic) {
+    const QString name = ServerName();
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(ServerName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(kConnectMs))
+        return false;
+    if (!IsSameUser(socket)) // nothing goes to a server of another user
         return false;
     socket.write(topic + '\n');
     socket.flush();
@@ -57,6 +96,10 @@ bool CSingleInstance::Register() {
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = ServerName();
+    if (name.isEmpty()) {
+        m_server.reset();
+        return false;
+    }
     if (!m_server->listen(name)) {
         // Nobody answered on it (or HandOver would have ended this start): a socket left behind.
         QLocalServer::removeServer(name);
@@ -83,6 +126,11 @@ bool CSingleInstance::Unregister() {
 
 void CSingleInstance::OnNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!IsSameUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadable(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             OnReadable(socket);
@@ -94,7 +142,13 @@ void CSingleInstance::OnNewConnection() {
 }
 
 void CSingleInstance::OnReadable(QLocalSocket* socket) {
-    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->read(kMaxMessage + 1);
+    if (buffer.size() > kMaxMessage) {
+        // A command line is a few kilobytes: a client that sends more is dropped.
+        socket->setProperty(kBufferProperty, QByteArray());
+        socket->abort();
+        return;
+    }
     bool accepted = socket->property(kAcceptedProperty).toBool();
     if (!accepted) {
         const qsizetype eol = buffer.indexOf('\n');

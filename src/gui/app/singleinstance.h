@@ -25,8 +25,10 @@ public:
     explicit CSingleInstance(QObject* parent = nullptr);
     ~CSingleInstance() override;
 
-    // The per-user name of the service: a socket in $XDG_RUNTIME_DIR, or in the temporary
-    // folder with the user's id in its name.
+    // The per-user name of the service: a socket in $XDG_RUNTIME_DIR, or, without one, in a
+    // folder of the temporary folder that only the user can enter (made with mode 0700; empty
+    // when it cannot be had). Both ends check that the other runs as the same user, and a
+    // client that sends more than a command line can hold is dropped.
     static QString ServerName();
 
     // A later start: when an instance answers, hands `commandText` over under `topic` and
