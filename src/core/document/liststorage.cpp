@@ -3,6 +3,7 @@
 #include "app/savefile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -76,7 +77,11 @@ bool IsUnreadableStaleLock(const QString& lockPath) {
 void RemoveUnreadableStaleLock(const QString& lockPath) {
     if (!IsUnreadableStaleLock(lockPath))
         return;
-    QLockFile guard(lockPath + QStringLiteral(".rmlock"));
+    const QString guardPath = lockPath + QStringLiteral(".rmlock");
+    // A guard is held for a moment only: an old one without a readable holder was left by a kill.
+    if (IsUnreadableStaleLock(guardPath))
+        QFile::remove(guardPath);
+    QLockFile guard(guardPath);
     guard.setStaleLockTime(0);
     if (guard.tryLock(0) && IsUnreadableStaleLock(lockPath))
         QFile::remove(lockPath);
@@ -94,12 +99,24 @@ bool TryTakeLock(QLockFile& lock, const QString& lockPath) {
 // stale-lock removal. Only called while the list's lock is ours.
 void RemoveStaleLeftovers(const QString& path) {
     RemoveStaleTemporaries(path);
-    const QString guardPath = CListStorage::LockPathFor(path) + QStringLiteral(".rmlock");
-    if (!QFileInfo::exists(guardPath))
-        return;
-    QLockFile guard(guardPath);
-    if (TryTakeLock(guard, guardPath))
-        guard.unlock(); // removes it
+    // The guards of stale-lock removals (QLockFile guards its own removals the same way, so a
+    // kill can leave guards of guards): none is needed while we hold the list's lock.
+    const QFileInfo lock(CListStorage::LockPathFor(path));
+    const QString prefix = lock.fileName() + QStringLiteral(".rmlock");
+    const QStringList names = lock.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix) || name.mid(lock.fileName().size()).remove(QStringLiteral(".rmlock")).size() != 0)
+            continue;
+        const QString guardPath = lock.dir().filePath(name);
+        if (IsUnreadableStaleLock(guardPath)) {
+            QFile::remove(guardPath);
+            continue;
+        }
+        QLockFile guard(guardPath);
+        guard.setStaleLockTime(0);
+        if (guard.tryLock(0))
+            guard.unlock(); // its holder is gone: this removes it
+    }
 }
 
 // Writable by us, and not write-protected (also when we run with the rights to ignore that).

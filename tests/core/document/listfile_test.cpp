@@ -492,6 +492,23 @@ TEST_F(ListFileTest, AnOldLockFileWithoutAReadableHolderIsTakenOver) {
         doc.OnCloseDocument();
         QFile::remove(lockPath);
     }
+    // A kill during a take-over leaves the old empty lock with an empty guard (and guards of
+    // guards): neither blocks the list, and none is left afterwards.
+    const QString path = SaveList("guarded.td2", {});
+    const QString lockPath = CListStorage::LockPathFor(path);
+    const QStringList left = {lockPath, lockPath + QStringLiteral(".rmlock"),
+                              lockPath + QStringLiteral(".rmlock.rmlock")};
+    for (const QString& name : left) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    CToDoDoc doc;
+    ASSERT_TRUE(doc.Open(path));
+    EXPECT_FALSE(doc.IsReadOnly());
+    EXPECT_FALSE(QFileInfo::exists(left[1]));
+    EXPECT_FALSE(QFileInfo::exists(left[2]));
+    doc.OnCloseDocument();
 }
 
 // A kill during a save leaves the temporary file of the write, and a kill during a stale-lock
