@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <string>
 
 #include <fcntl.h>
@@ -102,6 +104,12 @@ int CDiagnosticLog::WriteV(const char* format, va_list args) {
 
 QByteArray LogText(const QString& text, bool keepLineBreaks) {
     const QByteArray utf8 = text.toUtf8();
+    // Most texts hold no control character: they go as they are.
+    if (std::none_of(utf8.begin(), utf8.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x20 || u == 0x7F;
+        }))
+        return utf8;
     QByteArray out;
     out.reserve(utf8.size());
     for (const char c : utf8) {

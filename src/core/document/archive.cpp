@@ -1,7 +1,5 @@
 #include "document/archive.h"
 
-#include <cstring>
-
 #include <QHash>
 
 #include <array>
@@ -64,32 +62,7 @@ const char* CArchiveException::what() const noexcept {
     return "archive: format error";
 }
 
-namespace {
-
-// Whether a byte of 0x80..0x9F (the row where Windows-1252 and Latin-1 differ) is among `bytes`,
-// eight bytes at a time.
-bool HasHighControl(const char* bytes, qsizetype size) {
-    constexpr uint64_t kTop3 = 0xE0E0E0E0E0E0E0E0ull, kRow = 0x8080808080808080ull,
-                       kOnes = 0x0101010101010101ull;
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        const uint64_t zeroWhereRow = (word & kTop3) ^ kRow; // a zero byte where the row is hit
-        if ((zeroWhereRow - kOnes) & ~zeroWhereRow & kRow)
-            return true;
-    }
-    for (; i < size; ++i)
-        if ((static_cast<uint8_t>(bytes[i]) & 0xE0) == 0x80)
-            return true;
-    return false;
-}
-
-} // namespace
-
 QString DecodeWindows1252(const QByteArray& bytes) {
-    if (!bytes.isEmpty() && !HasHighControl(bytes.constData(), bytes.size()))
-        return QString::fromLatin1(bytes.constData(), bytes.size());
     const auto& table = DecodeTable();
     QString out(bytes.size(), Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());

@@ -2,7 +2,6 @@
 
 #include "model/clock.h"
 
-#include <array>
 #include <climits>
 #include <ctime>
 #include <unordered_map>
@@ -28,44 +27,25 @@ namespace {
 
 // Lists hold many items on the same few hundred days, so the local conversions of recent stamps
 // are remembered; the table is emptied when it grows large or the time zone changes.
-// A small table indexed by the stamp's hash answers most look-ups before the larger one is asked.
 class CLocalCache {
 public:
-    bool Find(int32_t t, CTimeStamp::Local& out) {
-        Recent& recent = m_recent[Slot(t)];
-        if (recent.time == t) {
-            out = recent.local;
-            return true;
-        }
+    bool Find(int32_t t, CTimeStamp::Local& out) const {
         const auto it = m_table.find(t);
         if (it == m_table.end())
             return false;
         out = it->second;
-        recent = {t, out};
         return true;
     }
     void Add(int32_t t, const CTimeStamp::Local& l) {
         if (m_table.size() >= kCapacity)
             m_table.clear();
         m_table.emplace(t, l);
-        m_recent[Slot(t)] = {t, l};
     }
-    void Clear() {
-        m_table.clear();
-        m_recent.fill(Recent());
-    }
+    void Clear() { m_table.clear(); }
 
 private:
     static constexpr size_t kCapacity = 16384;
-    static constexpr unsigned kRecentBits = 10;
-    struct Recent {
-        int32_t time = -1; // no stamp: only stamps from 0 on are converted
-        CTimeStamp::Local local{};
-    };
-    static size_t Slot(int32_t t) { return (uint32_t(t) * 2654435761u) >> (32 - kRecentBits); }
-
     std::unordered_map<int32_t, CTimeStamp::Local> m_table;
-    std::array<Recent, size_t(1) << kRecentBits> m_recent{};
 };
 
 CLocalCache& Cache() {
