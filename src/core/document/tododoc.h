@@ -126,8 +126,10 @@ public:
     // Takes the write lock of a list file that does not exist yet, so that the list is created
     // under it (by OnSaveDocument); false when another program holds it.
     bool ClaimNewFile(const QString& path) { return m_Storage.Claim(path); }
-    // Save (under the path) or Save As (empty path, or a file that is not writable); clears the
-    // modified flag on success.
+    // Save under `path`, or Save As (the person chooses where) for an empty path; clears the
+    // modified flag and takes the path on success. A path that cannot be written fails with the
+    // file-error report. Save (OnFileSave) asks for a new name when the list's file is
+    // write-protected.
     bool DoSave(const QString& path);
     // Before the list closes: saves a changed list without asking. False keeps it open.
     bool SaveModified();

@@ -37,7 +37,8 @@ enum : unsigned {
 
 bool CToDoDoc::CanOpenForReading(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // a FIFO never blocks
+    const int fd =
+        ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // a FIFO never blocks
     if (fd < 0) {
         ReportFileException(path, CFileError::FromErrno(errno), false, IDS_FAILED_TO_OPEN);
         return false;
@@ -247,9 +248,7 @@ bool CToDoDoc::OnSaveDocument(const QString& path) {
 
 bool CToDoDoc::DoSave(const QString& path) {
     QString target = path;
-    const bool writable =
-        !target.isEmpty() && (!QFileInfo::exists(target) || QFileInfo(target).isWritable());
-    if (!writable) {
+    if (target.isEmpty()) {
         target = m_strPathName;
         if (!CToDoApp::Instance() || !TheApp().UserInterface().AskSaveAsPath(*this, target))
             return false;
@@ -265,7 +264,10 @@ void CToDoDoc::OnFileSave() {
     if (m_fSaving || m_fReadOnly)
         return;
     m_fSaving = true;
-    DoSave(m_strPathName);
+    // A list whose file cannot be written (or that has none yet) is saved under a new name.
+    const bool writable = !m_strPathName.isEmpty() && (!QFileInfo::exists(m_strPathName) ||
+                                                       QFileInfo(m_strPathName).isWritable());
+    DoSave(writable ? m_strPathName : QString());
     m_fSaving = false;
 }
 

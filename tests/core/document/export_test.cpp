@@ -527,8 +527,17 @@ TEST_F(SaveAsTest, AFailedFilteredOnlySaveGivesTheListAllItsItemsBack) {
     ASSERT_EQ(::chmod(QFile::encodeName(blocked).constData(), 0444), 0);
     ui.answers = {IDYES};
     ui.choices.push_back({blocked, SAVE_LIST_FILE});
-    ui.choices.push_back({QString(), SAVE_LIST_FILE}); // if asked again for the write-protected file
+    ui.choices.push_back(
+        {QString(), SAVE_LIST_FILE}); // if asked again for the write-protected file
+    ui.asked = 0;
+    ui.messages.clear();
     SaveListAs(doc);
+    // Not asked again: the save under the chosen name fails and says so.
+    EXPECT_EQ(ui.asked, 1);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text,
+              QStringLiteral("Unable to write to %1, it is read-only or opened by someone else.")
+                  .arg(blocked));
     EXPECT_EQ(ReadAll(blocked), QByteArray("keep"));
     EXPECT_EQ(Descriptions(doc),
               (QStringList{QStringLiteral("Buy stamps"), QStringLiteral("Post letters"),
