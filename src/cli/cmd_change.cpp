@@ -106,16 +106,19 @@ int RunImportTdo(const QStringList& args) {
     QByteArray bytes;
     CFileError probeError;
     std::vector<CVersion1Record> records;
-    const bool complete = ReadWholeFile(input, bytes, probeError) &&
-                          ParseVersion1(bytes, records) == Version1Read::complete;
+    const bool readable = ReadWholeFile(input, bytes, probeError);
+    // One line for a refusal: a damaged file is named here, before the import could add the
+    // load error's own line.
+    if (readable && ParseVersion1(bytes, records) != Version1Read::complete) {
+        constexpr unsigned IDS_FAILED_TO_OPEN = 61697; // "Failed to open document."
+        PrintError(LoadString(IDS_FAILED_TO_OPEN) +
+                   QStringLiteral(" %1 has a damaged record; nothing was written").arg(input));
+        return EXIT_REFUSED;
+    }
 
     CToDoDoc list;
     if (!ImportVersion1(list, input))
         return EXIT_REFUSED;
-    if (!complete) {
-        PrintError(QStringLiteral("%1 has a damaged record; nothing was written").arg(input));
-        return EXIT_REFUSED;
-    }
     RemovePlaceholders(list);
     return list.OnSaveDocument(output) ? EXIT_DONE : EXIT_REFUSED;
 }

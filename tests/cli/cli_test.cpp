@@ -768,7 +768,14 @@ TEST_F(CliTest, DamagedTdoImportsNothingButShowsTheRecordsBefore) {
     const CRun r = Run({QStringLiteral("import-tdo"), in, out});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("Failed to open document.")) << S(r.err);
+    EXPECT_ONE_LINE(r.err);
     EXPECT_FALSE(QFileInfo::exists(out));
+    // A list file given as a 1.0 list: one line too.
+    std::vector<std::unique_ptr<CToDoItem>> none;
+    const CRun td2 =
+        Run({QStringLiteral("import-tdo"), WriteList(QStringLiteral("a.td2"), none), out});
+    EXPECT_EQ(td2.code, 1);
+    EXPECT_ONE_LINE(td2.err);
 
     const CRun shown = Run({QStringLiteral("show"), QStringLiteral("--json"), in});
     EXPECT_EQ(shown.code, 1);
