@@ -18,7 +18,11 @@
 
 namespace {
 
-constexpr int kItems = 10000;
+// KALVORY_SYNC_BENCH_ITEMS chooses another size (Radicale itself takes minutes for 10,000).
+int Items() {
+    const int n = qEnvironmentVariableIntValue("KALVORY_SYNC_BENCH_ITEMS");
+    return n > 0 ? n : 10000;
+}
 
 CRadicale& Server() {
     static CRadicale* server = [] {
@@ -64,7 +68,7 @@ QUrl NewCalendar(CDavClient& client) {
 }
 
 std::unique_ptr<CToDoDoc> SavedList(const QString& name) {
-    std::unique_ptr<CToDoDoc> list = MakeList(kItems);
+    std::unique_ptr<CToDoDoc> list = MakeList(Items());
     const QString path = BenchDir() + QLatin1Char('/') + name;
     list->ClaimNewFile(path);
     list->SetPathName(path, false);

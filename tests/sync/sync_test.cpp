@@ -330,6 +330,55 @@ TEST_F(SyncTest, ATokenTheServerDoesNotKnowFallsBackToTheWholeListing) {
     EXPECT_EQ(Contents(*a), Contents(*b));
 }
 
+TEST_F(SyncTest, ASyncKilledHalfWayAndRunAgainDuplicatesNothingAndLosesNothing) {
+    auto a = NewList(QStringLiteral("a.td2"));
+    for (int day = 1; day <= 120; ++day)
+        a->AddItem(Item(*a, ITEM_TODO, Noon(2027, 3, 1) + CTimeInterval(day, 0, 0, 0),
+                        QStringLiteral("Task %1").arg(day)),
+                   false);
+    ASSERT_TRUE(a->OnSaveDocument(a->GetPathName()));
+    const QStringList before = Contents(*a);
+    const QString path = a->GetPathName();
+    a.reset(); // the command line takes the list
+
+    const QString secret = m_dir.filePath(QStringLiteral("password"));
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("secret\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QProcess cli;
+    cli.start(QStringLiteral(KALVORY_CLI_PATH),
+              {QStringLiteral("sync"), path, QStringLiteral("--url"), calendar.toString(),
+               QStringLiteral("--user"), QStringLiteral("alice"), QStringLiteral("--password-file"),
+               secret});
+    ASSERT_TRUE(cli.waitForStarted());
+    // Killed once some of the items are on the server, before its state is written.
+    int remote = 0;
+    for (int waited = 0; waited < 30000 && remote < 5; waited += 50) {
+        QThread::msleep(50);
+        remote = RemoteCount();
+    }
+    cli.kill();
+    cli.waitForFinished();
+    ASSERT_GE(remote, 5);
+    ASSERT_LT(remote, 120) << "the sync ended before it was killed";
+
+    CToDoDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(path));
+    again.SetPathName(path, false);
+    // The writes the killed sync had under way may still land while this one runs: they are
+    // not overwritten (412), and the next run finds them in place.
+    CSyncReport r = Sync(again);
+    if (!r.inSync && r.error.contains(QStringLiteral("changed on the server")))
+        r = Sync(again);
+    ASSERT_TRUE(r.inSync) << S(r.error);
+    EXPECT_EQ(r.conflicts, 0);
+    EXPECT_EQ(r.downloaded, 0);
+    EXPECT_EQ(Contents(again), before);
+    EXPECT_EQ(RemoteCount(), 120);
+}
+
 TEST_F(SyncTest, AWrongPasswordStopsTheSyncWith401AndLeavesBothSides) {
     auto a = NewList(QStringLiteral("a.td2"));
     Fill(*a);
