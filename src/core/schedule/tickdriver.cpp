@@ -15,12 +15,17 @@ std::optional<QString> CTickDriver::OnTimer(int timerId) {
     if (!now.GetLocal(local))
         return clock;
     const bool first = m_nLastDay == -1 || m_nLastMinute == -1;
+    const bool jumped = !first && now.GetTime() - m_lastTime >= kJumpSeconds;
+    m_lastTime = now.GetTime();
+    const int day = local.year * 10000 + local.month * 100 + local.day;
     if (local.day != m_nLastDay) {
         m_nLastDay = local.day;
         m_nLastMinute = local.minute;
+        const bool processed = m_processedDays.contains(day);
+        m_processedDays.insert(day);
         if (!first)
-            ProcessTick(ID_TICK_NEWDAY, nullptr);
-    } else if (local.minute != m_nLastMinute) {
+            ProcessTick(processed ? ID_TICK_NEWMINUTE : ID_TICK_NEWDAY, nullptr);
+    } else if (local.minute != m_nLastMinute || jumped) {
         m_nLastMinute = local.minute;
         if (!first)
             ProcessTick(ID_TICK_NEWMINUTE, nullptr);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+
+#include <cstdint>
 
 #include <optional>
 
@@ -16,10 +19,17 @@ public:
     // status bar's clock pane. The first tick only notes the day and minute. A new day of the
     // month runs the day processing for every list; otherwise a new minute runs the minute
     // processing. A date that moved by whole months keeps its day of the month and is seen only
-    // as a new minute.
+    // as a new minute. A clock that moved on by a minute or more since the last tick (the
+    // machine slept, or the clock was set) runs the minute processing at once, even where the
+    // minute shows the same number. A day that this driver has already processed (the clock was
+    // set back) is seen only as a new minute.
     std::optional<QString> OnTimer(int timerId);
+
+    static constexpr int64_t kJumpSeconds = 60;
 
 private:
     int m_nLastDay = -1;
     int m_nLastMinute = -1;
+    int64_t m_lastTime = 0;
+    QSet<int> m_processedDays; // year * 10000 + month * 100 + day
 };

@@ -79,6 +79,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     m_timer.setInterval(1000);
     m_monotonic.start();
     connect(&m_timer, &QTimer::timeout, this, &CMainFrame::OnTimer);
+    connect(&m_sleep, &CSleepWatcher::Resumed, this, [this] {
+        if (m_timer.isActive())
+            OnTimer();
+    });
 }
 
 CMainFrame::~CMainFrame() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sleepwatcher.h"
 #include "app/timechangewatch.h"
 #include "app/traynotifyicon.h"
 #include "schedule/tickdriver.h"
@@ -147,6 +148,7 @@ private:
     CTickDriver m_tick;
     CTimeChangeWatch m_timeWatch;
     QElapsedTimer m_monotonic;
+    CSleepWatcher m_sleep; // a wake-up runs the tick at once
     QRect m_normal;
     CTrayNotifyIcon m_tray;
     std::vector<QIcon> m_animation; // icons 2007 and 2008

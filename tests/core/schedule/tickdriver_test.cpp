@@ -83,6 +83,50 @@ TEST_F(TickDriverTest, AClockMovedByWholeMonthsRunsOnlyTheMinuteProcessing) {
     }
 }
 
+TEST_F(TickDriverTest, AJumpOfAnHourRunsTheMinuteProcessingAtOnceOnTheSameMinute) {
+    CToDoDoc& list = OpenList();
+    TestEnv::SetLocalNow(2026, 12, 18, 10, 5, 30);
+    Fill(list, Noon(2026, 12, 17), Noon(2026, 12, 18), Hm(10, 30));
+    driver.OnTimer(CTickDriver::kTimerId);
+    // The machine sleeps for an hour and wakes at the same minute of the next hour.
+    CClock::Advance(3600);
+    driver.OnTimer(CTickDriver::kTimerId);
+    EXPECT_TRUE(appointment->IsUpcoming());
+    ASSERT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened.front(), appointment);
+    EXPECT_EQ(ui.trayStates.size(), 1u) << "one tick";
+    // The next second is the same minute again: nothing more.
+    CClock::Advance(1);
+    driver.OnTimer(CTickDriver::kTimerId);
+    EXPECT_EQ(ui.trayStates.size(), 1u);
+}
+
+TEST_F(TickDriverTest, AClockSetBackByDaysRunsNoDayProcessingTwiceForTheSameDay) {
+    CToDoDoc& list = OpenList();
+    TestEnv::SetLocalNow(2026, 12, 17, 23, 58);
+    Fill(list, Noon(2026, 12, 16), Noon(2026, 12, 20), Hm(9, 0));
+    RunUntil(At(2026, 12, 18, 0, 0));
+    ASSERT_EQ(ViewOf(list).expands, 1);
+    const struct {
+        const char* name;
+        CTimeStamp moment;
+        int expands;
+    } steps[] = {
+        {"back to the first day", At(2026, 12, 17, 12, 0), 1},
+        {"forward to a day already processed", At(2026, 12, 18, 12, 0), 1},
+        {"a day not processed yet", At(2026, 12, 19, 0, 0), 2},
+        {"back again", At(2026, 12, 18, 8, 0), 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const size_t ticks = ui.trayStates.size();
+        CClock::SetFixed(step.moment.GetTime());
+        driver.OnTimer(CTickDriver::kTimerId);
+        EXPECT_EQ(ViewOf(list).expands, step.expands);
+        EXPECT_EQ(ui.trayStates.size(), ticks + 1) << "the minute processing runs";
+    }
+}
+
 TEST_F(TickDriverTest, OtherTimersABusyProgramAndATickInProgressAreIgnored) {
     CToDoDoc& list = OpenList();
     TestEnv::SetLocalNow(2026, 12, 18, 9, 59);
