@@ -142,6 +142,7 @@ void ApplyGeneralPage(CPreferences& prefs, const GeneralFields& fields) {
     prefs.AutoPurgeDays = int(ReadNumber(fields.autoPurgeDays, kAutoPurgeDays));
     prefs.BubbleDetailsFlag = fields.bubbles ? 1 : 0;
     prefs.SetEMailAddress(fields.eMailAddress.trimmed());
+    prefs.DesktopNotifications = fields.desktopNotifications ? 1 : 0;
 }
 
 void ApplyPagerPage(CPreferences& prefs, const PagerFields& fields) {

@@ -64,6 +64,7 @@ struct GeneralFields {
     QString autoPurgeDays;
     bool bubbles = false;
     QString eMailAddress;
+    bool desktopNotifications = true;
 };
 // Whether OK changes the bubble setting (the page tells the person, who must restart).
 bool BubbleSettingChanges(const CPreferences& prefs, bool checked);

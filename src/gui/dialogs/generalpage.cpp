@@ -39,7 +39,9 @@ CGeneralPage::CGeneralPage()
       m_purge(Control(new QCheckBox(tr("&Purge items older than")), 1611)),
       m_purgeDays(NumberEdit(1612, 3)), m_purgeArrows(new CSpinArrows(1613)),
       m_bubbles(Control(new QCheckBox(tr("Popup Item Details &Bubbles")), 1615)),
-      m_mail(Control(new QLineEdit, 1616)) {
+      m_mail(Control(new QLineEdit, 1616)),
+      m_notifications(
+          Control(new QCheckBox(tr("Show reminders as &desktop notifications too")), 1617)) {
     setupLayout();
     BindNumber(m_days, m_daysArrows, kDaysDisplayed);
     BindNumber(m_purgeDays, m_purgeArrows, kAutoPurgeDays);
@@ -70,7 +72,8 @@ void CGeneralPage::setupLayout() {
     mail->addRow(mailLabel, m_mail);
     layout->addLayout(mail);
 
-    // Reminders: the switch for desktop notifications joins the page here, below mail.
+    // Reminders: beside each reminder window, a notification of the desktop.
+    layout->addWidget(m_notifications);
     layout->addStretch();
 }
 
@@ -81,6 +84,7 @@ void CGeneralPage::OnInitPage() {
     m_purgeDays->setText(QString::number(prefs.AutoPurgeDays));
     m_bubbles->setChecked(prefs.BubbleDetailsFlag != 0);
     m_mail->setText(prefs.EMailAddress);
+    m_notifications->setChecked(prefs.DesktopNotifications != 0);
 }
 
 void CGeneralPage::OnOK() {
@@ -91,6 +95,7 @@ void CGeneralPage::OnOK() {
     fields.autoPurgeDays = m_purgeDays->text();
     fields.bubbles = m_bubbles->isChecked();
     fields.eMailAddress = m_mail->text();
+    fields.desktopNotifications = m_notifications->isChecked();
     if (BubbleSettingChanges(prefs, fields.bubbles))
         ShowMessageId(IDS_BUBBLE_RESTART, MB_OK | MB_ICONINFORMATION);
     if (MailSwitchChanges(prefs, fields.eMailAddress) &&

@@ -6,7 +6,7 @@ class QCheckBox;
 class QLineEdit;
 
 // General (140): the days the tree shows, the automatic purge, the item bubbles and the default
-// address of mailed items.
+// address of mailed items, the desktop notifications beside reminder windows.
 class CGeneralPage : public CPreferencesPage {
     Q_OBJECT
 public:
@@ -18,6 +18,7 @@ public:
     QLineEdit* AutoPurgeDays() const { return m_purgeDays; }
     QCheckBox* Bubbles() const { return m_bubbles; }
     QLineEdit* EMailAddress() const { return m_mail; }
+    QCheckBox* DesktopNotifications() const { return m_notifications; }
 
 protected:
     void OnInitPage() override;
@@ -32,4 +33,5 @@ private:
     CSpinArrows* m_purgeArrows;
     QCheckBox* m_bubbles;
     QLineEdit* m_mail;
+    QCheckBox* m_notifications;
 };

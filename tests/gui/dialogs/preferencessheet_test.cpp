@@ -421,4 +421,21 @@ TEST_F(PreferencesSheetTest, TheCommandAppliesANewNumberOfDaysAtOnce) {
     frame.close();
 }
 
+TEST_F(PreferencesSheetTest, GeneralPageSwitchesTheDesktopNotifications) {
+    ASSERT_EQ(Prefs().DesktopNotifications, 1);
+    auto sheet = Open();
+    QCheckBox* box = sheet->GeneralPage()->DesktopNotifications();
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    sheet->OkButton()->click();
+    EXPECT_EQ(Prefs().DesktopNotifications, 0);
+
+    sheet = Open();
+    EXPECT_FALSE(sheet->GeneralPage()->DesktopNotifications()->isChecked());
+    sheet->GeneralPage()->DesktopNotifications()->click();
+    sheet->reject();
+    EXPECT_EQ(Prefs().DesktopNotifications, 0) << "Cancel changes nothing";
+    Prefs().DesktopNotifications = 1;
+}
+
 } // namespace
