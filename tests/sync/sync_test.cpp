@@ -502,7 +502,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, SyncFailureTest,
                                            FailureCase{"NoAnswer", 0, 0, "gave no answer"},
                                            FailureCase{"ChangedMeanwhile412", 207, 412,
                                                        "changed on the server"},
-                                           FailureCase{"WriteFails500", 207, 500, "500"}),
+                                           FailureCase{"WriteFails500", 207, 500, "500"},
+                      FailureCase{"ItemRefused413", 207, 413, "refused"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
