@@ -132,6 +132,7 @@ const Entry kStrings[] = {
     {62261, "%1 properties that a list item cannot hold were left out: %2"},
     {62270, "A keyword cannot hold a line break or a control character."},
     {62271, "The e-mail setting change will not take\neffect until you next restart Kalvory."},
+    {62272, "Kalvory cannot write %1 (%2), so it will not start when you log in."},
 };
 
 const QHash<unsigned, QString>& Table() {

@@ -139,12 +139,18 @@ bool CKalvoryApp::InitInstance() {
     // 15-16. The splash, unless asked not to.
     const bool noSplash = ParseOption(text, QStringLiteral("NoSplash"));
     const bool automated = ParseOption(text, QStringLiteral("Automation"));
-    if (!noSplash && !automated)
+    // Started at log-in: straight into the notification area, without the splash.
+    const bool tray = ParseOption(text, QStringLiteral("Tray"));
+    if (!noSplash && !automated && !tray)
         CreateSplash();
     m_splashStart.start();
 
-    // 19. The main window shown, then the splash above it.
-    m_frame->show();
+    // 19. The main window shown (or minimised into the notification area), then the splash
+    // above it.
+    if (tray)
+        m_frame->showMinimized();
+    else
+        m_frame->show();
     m_frame->repaint();
     if (m_splash)
         m_splash->ShowAboveMainWindow();
@@ -245,7 +251,7 @@ void CKalvoryApp::OnExecute(QString text) {
     if (text.isEmpty())
         return;
     WriteLog("DDE Execute: '%s'\n", LogText(text).constData());
-    for (const char* option : {"NoSplash", "Debug", "Embedding", "Automation"})
+    for (const char* option : {"NoSplash", "Debug", "Embedding", "Automation", "Tray"})
         ParseOption(text, QString::fromLatin1(option));
     if (m_frame)
         OpenStartupLists(text, false);

@@ -1,9 +1,11 @@
 #include "dialogs/generalpage.h"
 
+#include "app/autostart.h"
 #include "app/todoapp.h"
 #include "app/userinterface.h"
 #include "dialogs/edititempage.h"
 #include "dialogs/edititempage_p.h"
+#include "resources/stringtable.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -20,6 +22,7 @@ namespace {
 
 constexpr unsigned IDS_BUBBLE_RESTART = 62221;
 constexpr unsigned IDS_MAIL_RESTART = 62271;
+constexpr unsigned IDS_AUTOSTART_FAILED = 62272;
 
 // A number field with its arrows and a text after them, in one row.
 QHBoxLayout* NumberRow(QLineEdit* field, CSpinArrows* arrows, const QString& after = QString()) {
@@ -41,7 +44,8 @@ CGeneralPage::CGeneralPage()
       m_bubbles(Control(new QCheckBox(tr("Popup Item Details &Bubbles")), 1615)),
       m_mail(Control(new QLineEdit, 1616)),
       m_notifications(
-          Control(new QCheckBox(tr("Show reminders as &desktop notifications too")), 1617)) {
+          Control(new QCheckBox(tr("Show reminders as &desktop notifications too")), 1617)),
+      m_autostart(Control(new QCheckBox(tr("&Start Kalvory when I log in")), 1618)) {
     setupLayout();
     BindNumber(m_days, m_daysArrows, kDaysDisplayed);
     BindNumber(m_purgeDays, m_purgeArrows, kAutoPurgeDays);
@@ -74,6 +78,7 @@ void CGeneralPage::setupLayout() {
 
     // Reminders: beside each reminder window, a notification of the desktop.
     layout->addWidget(m_notifications);
+    layout->addWidget(m_autostart);
     layout->addStretch();
 }
 
@@ -85,6 +90,7 @@ void CGeneralPage::OnInitPage() {
     m_bubbles->setChecked(prefs.BubbleDetailsFlag != 0);
     m_mail->setText(prefs.EMailAddress);
     m_notifications->setChecked(prefs.DesktopNotifications != 0);
+    m_autostart->setChecked(Autostart::IsEnabled());
 }
 
 void CGeneralPage::OnOK() {
@@ -102,4 +108,17 @@ void CGeneralPage::OnOK() {
         fields.eMailAddress.trimmed() != prefs.EMailAddress.trimmed())
         ShowMessageId(IDS_MAIL_RESTART, MB_OK | MB_ICONINFORMATION);
     ApplyGeneralPage(prefs, fields);
+    ApplyStartAtLogIn();
+}
+
+void CGeneralPage::ApplyStartAtLogIn() {
+    const bool wanted = m_autostart->isChecked();
+    if (wanted == Autostart::IsEnabled())
+        return;
+    QString error;
+    if (Autostart::SetEnabled(wanted, &error))
+        return;
+    m_autostart->setChecked(Autostart::IsEnabled());
+    ShowMessage(LoadString(IDS_AUTOSTART_FAILED).arg(Autostart::EntryPath(), error),
+                MB_OK | MB_ICONEXCLAMATION);
 }

@@ -19,12 +19,15 @@ public:
     QCheckBox* Bubbles() const { return m_bubbles; }
     QLineEdit* EMailAddress() const { return m_mail; }
     QCheckBox* DesktopNotifications() const { return m_notifications; }
+    QCheckBox* StartAtLogIn() const { return m_autostart; }
 
 protected:
     void OnInitPage() override;
 
 private:
     void setupLayout();
+    // Writes or removes the autostart entry; a failure is told and the box shows what is.
+    void ApplyStartAtLogIn();
 
     QLineEdit* m_days;
     CSpinArrows* m_daysArrows;
@@ -34,4 +37,5 @@ private:
     QCheckBox* m_bubbles;
     QLineEdit* m_mail;
     QCheckBox* m_notifications;
+    QCheckBox* m_autostart;
 };

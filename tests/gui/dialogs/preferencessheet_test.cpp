@@ -4,6 +4,7 @@
 #include "guitestsupport.h"
 #include "testenv.h"
 
+#include "app/autostart.h"
 #include "app/commands.h"
 #include "app/helpsystem.h"
 #include "app/mainframe.h"
@@ -27,7 +28,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -436,6 +439,42 @@ TEST_F(PreferencesSheetTest, GeneralPageSwitchesTheDesktopNotifications) {
     sheet->reject();
     EXPECT_EQ(Prefs().DesktopNotifications, 0) << "Cancel changes nothing";
     Prefs().DesktopNotifications = 1;
+}
+
+TEST_F(PreferencesSheetTest, StartAtLogInWritesOrRemovesTheAutostartEntry) {
+    const QString entry = Autostart::EntryPath();
+    const QString folder = QFileInfo(entry).path();
+    QDir(folder).removeRecursively();
+    {
+        auto sheet = Open();
+        EXPECT_FALSE(sheet->GeneralPage()->StartAtLogIn()->isChecked());
+        sheet->GeneralPage()->StartAtLogIn()->click();
+        sheet->OkButton()->click();
+        EXPECT_TRUE(QFileInfo::exists(entry));
+    }
+    {
+        auto sheet = Open();
+        EXPECT_TRUE(sheet->GeneralPage()->StartAtLogIn()->isChecked());
+        sheet->GeneralPage()->StartAtLogIn()->click();
+        sheet->OkButton()->click();
+        EXPECT_FALSE(QFileInfo::exists(entry));
+    }
+    // A file where the folder should be: the message, and the box stays off.
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    GuiTest::MessageAnswerer answerer;
+    auto sheet = Open();
+    sheet->GeneralPage()->StartAtLogIn()->click();
+    sheet->OkButton()->click();
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.constFirst().startsWith(Q("Kalvory cannot write ") + entry));
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    sheet = Open();
+    EXPECT_FALSE(sheet->GeneralPage()->StartAtLogIn()->isChecked());
+    sheet->reject();
+    QFile::remove(folder);
 }
 
 } // namespace
