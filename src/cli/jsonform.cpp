@@ -169,6 +169,182 @@ QJsonObject FilterToJson(const CViewFilter& f) {
     return o;
 }
 
+namespace {
+
+// Appends `text` as a JSON string the way Qt's writer does: the quote, the backslash and the
+// control characters escaped (\b \f \n \r \t, else \u00xx), everything else in UTF-8, a lone
+// surrogate as \uxxxx.
+void AppendJsonString(QByteArray& out, const QString& text) {
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char16_t u = *p++;
+        if (u < 0x80) {
+            if (u >= 0x20 && u != u'"' && u != u'\\') {
+                out += char(u);
+                continue;
+            }
+            out += '\\';
+            switch (u) {
+            case u'"':
+                out += '"';
+                break;
+            case u'\\':
+                out += '\\';
+                break;
+            case 0x08:
+                out += 'b';
+                break;
+            case 0x0C:
+                out += 'f';
+                break;
+            case 0x0A:
+                out += 'n';
+                break;
+            case 0x0D:
+                out += 'r';
+                break;
+            case 0x09:
+                out += 't';
+                break;
+            default:
+                out += "u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xF];
+            }
+        } else if (u < 0x800) {
+            out += char(0xC0 | (u >> 6));
+            out += char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            out += char(0xE0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *p++);
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(u >> shift) & 0xF];
+        }
+    }
+    out += '"';
+}
+
+// One member of the item's object: its name and how its value is written.
+struct ItemMember {
+    QString name;
+    std::function<void(QByteArray&, const CToDoItem&)> write;
+    QByteArray key = {};      // "name":
+    bool overdueDays = false; // written only with the overdue days
+};
+
+// The members of ItemToJson in the order its object keeps them (and so writes them).
+const std::vector<ItemMember>& ItemMembers() {
+    static const std::vector<ItemMember> members = [] {
+        const auto number = [](auto get) {
+            return [get](QByteArray& out, const CToDoItem& item) {
+                out += QByteArray::number(qint64(get(item)));
+            };
+        };
+        const auto text = [](auto get) {
+            return
+                [get](QByteArray& out, const CToDoItem& item) { AppendJsonString(out, get(item)); };
+        };
+        std::vector<ItemMember> all = {
+            {QStringLiteral("m_wType"), number([](const CToDoItem& i) { return i.m_wType; })},
+            {QStringLiteral("m_DueDate"),
+             number([](const CToDoItem& i) { return i.m_DueDate.GetTime(); })},
+            {QStringLiteral("m_DueTime"),
+             number([](const CToDoItem& i) { return i.m_DueTime.GetTotalSeconds(); })},
+            {QStringLiteral("m_DoneDate"),
+             number([](const CToDoItem& i) { return i.m_DoneDate.GetTime(); })},
+            {QStringLiteral("m_Duration"),
+             number([](const CToDoItem& i) { return i.m_Duration.GetTotalSeconds(); })},
+            {QStringLiteral("m_RemindDate"),
+             number([](const CToDoItem& i) { return i.m_RemindDate.GetTime(); })},
+            {QStringLiteral("m_RemindTime"),
+             number([](const CToDoItem& i) { return i.m_RemindTime.GetTotalSeconds(); })},
+            {QStringLiteral("m_fRemind"), number([](const CToDoItem& i) { return i.m_fRemind; })},
+            {QStringLiteral("m_fRemindByPage"),
+             number([](const CToDoItem& i) { return i.m_fRemindByPage; })},
+            {QStringLiteral("m_fRecurring"),
+             number([](const CToDoItem& i) { return i.m_fRecurring; })},
+            {QStringLiteral("m_RecurringLayout"),
+             number([](const CToDoItem& i) { return i.m_RecurringLayout; })},
+            {QStringLiteral("m_StartRecurringDate"),
+             number([](const CToDoItem& i) { return i.m_StartRecurringDate.GetTime(); })},
+            {QStringLiteral("m_EndRecurringDate"),
+             number([](const CToDoItem& i) { return i.m_EndRecurringDate.GetTime(); })},
+            {QStringLiteral("m_CreationDateTime"),
+             number([](const CToDoItem& i) { return i.m_CreationDateTime.GetTime(); })},
+            {QStringLiteral("m_wChainID"), number([](const CToDoItem& i) { return i.m_wChainID; })},
+            {QStringLiteral("m_Status"), number([](const CToDoItem& i) { return i.m_Status; })},
+            {QStringLiteral("m_wPriority"),
+             number([](const CToDoItem& i) { return i.m_wPriority; })},
+            {QStringLiteral("m_szDescription"),
+             text([](const CToDoItem& i) -> const QString& { return i.m_szDescription; })},
+            {QStringLiteral("m_szDetails"),
+             text([](const CToDoItem& i) -> const QString& { return i.m_szDetails; })},
+            {QStringLiteral("m_szPagerAccess"),
+             text([](const CToDoItem& i) -> const QString& { return i.m_szPagerAccess; })},
+            {QStringLiteral("m_szPagerID"),
+             text([](const CToDoItem& i) -> const QString& { return i.m_szPagerID; })},
+            {QStringLiteral("m_szEmailTo"),
+             text([](const CToDoItem& i) -> const QString& { return i.m_szEmailTo; })},
+            {QStringLiteral("m_Keywords"),
+             [](QByteArray& out, const CToDoItem& item) {
+                 out += '[';
+                 for (qsizetype k = 0; k < item.m_Keywords.size(); ++k) {
+                     if (k > 0)
+                         out += ',';
+                     AppendJsonString(out, item.m_Keywords.at(k));
+                 }
+                 out += ']';
+             }},
+            {QStringLiteral("m_wOverdueDays"),
+             number([](const CToDoItem& i) { return i.m_wOverdueDays; })},
+        };
+        // The object's own order, so that the text cannot drift from ItemToJson.
+        const QStringList order = ItemToJson(CToDoItem(), true).keys();
+        std::vector<ItemMember> sorted;
+        for (const QString& name : order)
+            for (const ItemMember& m : all)
+                if (m.name == name) {
+                    sorted.push_back(m);
+                    sorted.back().key = '"' + name.toLatin1() + "\":";
+                    sorted.back().overdueDays = name == QStringLiteral("m_wOverdueDays");
+                }
+        return sorted;
+    }();
+    return members;
+}
+
+} // namespace
+
+QByteArray ItemJsonText(const CToDoItem& item, bool withOverdueDays) {
+    QByteArray out;
+    out.reserve(512);
+    out += '{';
+    bool first = true;
+    for (const ItemMember& m : ItemMembers()) {
+        if (m.overdueDays && !withOverdueDays)
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        out += m.key;
+        m.write(out, item);
+    }
+    out += '}';
+    return out;
+}
+
 QJsonObject ItemToJson(const CToDoItem& item, bool withOverdueDays) {
     QJsonObject o;
     o[QStringLiteral("m_wType")] = item.m_wType;

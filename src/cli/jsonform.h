@@ -21,6 +21,9 @@ QJsonObject FontToJson(const CListFont& font);
 QJsonObject FilterToJson(const CViewFilter& filter);
 // The stored fields of an item; with `withOverdueDays` also m_wOverdueDays, which is not stored.
 QJsonObject ItemToJson(const CToDoItem& item, bool withOverdueDays = false);
+// The same object as text, byte for byte as QJsonDocument's compact form of ItemToJson writes
+// it, without building the object.
+QByteArray ItemJsonText(const CToDoItem& item, bool withOverdueDays = false);
 
 // The reverse, for writing a list. Every field is optional and keeps the value it has in `out`
 // when missing; a field of the wrong type or out of its range, or a member that the form does

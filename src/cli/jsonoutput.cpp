@@ -29,7 +29,7 @@ void WriteListJson(std::FILE* out, const CListHeader* header, const CListFont* f
     json.Key("items");
     json.BeginArray();
     for (int i = 0; i < count; ++i)
-        json.Value(ItemToJson(itemAt(i)));
+        json.Text(ItemJsonText(itemAt(i)));
     json.EndArray();
     json.EndObject();
     std::fputc('\n', out);
@@ -53,7 +53,7 @@ void WriteAgendaJson(std::FILE* out, const CAgendaView& view) {
             json.Key("carried");
             json.Value(item.carried);
             json.Key("item");
-            json.Value(ItemToJson(*item.item, true));
+            json.Text(ItemJsonText(*item.item, true));
             json.Key("picture");
             json.Value(item.picture);
             json.Key("stateMark");

@@ -72,3 +72,8 @@ void CJsonStream::Value(const QJsonValue& value) {
     const QByteArray text = CompactText(value);
     Write(text.constData(), static_cast<size_t>(text.size()));
 }
+
+void CJsonStream::Text(const QByteArray& json) {
+    BeforeValue();
+    Write(json.constData(), static_cast<size_t>(json.size()));
+}

@@ -21,6 +21,8 @@ public:
     void Key(const char* name);
     // One whole value: an element of the open array or the value of the last key.
     void Value(const QJsonValue& value);
+    // One whole value already written as JSON text.
+    void Text(const QByteArray& json);
 
 private:
     void BeforeValue();
