@@ -156,4 +156,11 @@ std::optional<QString> FindString(unsigned id) {
 
 QString LoadString(unsigned id) { return FindString(id).value_or(QString()); }
 
-QStringList LoadStringList(unsigned id) { return LoadString(id).split(u','); }
+QStringList LoadStringList(unsigned id) {
+    // The table never changes: each list is split once (per thread, so no lock is needed).
+    thread_local QHash<unsigned, QStringList> lists;
+    const auto it = lists.constFind(id);
+    if (it != lists.constEnd())
+        return *it;
+    return *lists.insert(id, LoadString(id).split(u','));
+}
