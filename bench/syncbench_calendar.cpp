@@ -3,6 +3,7 @@
 #include "benchsupport.h"
 #include "radicale.h"
 
+#include "calendarresources.h"
 #include "davclient.h"
 #include "document/tododoc.h"
 #include "model/todoitem.h"
@@ -115,8 +116,25 @@ void BM_IncrementalSyncAfterOneChange(benchmark::State& state) {
     }
 }
 
+// What every sync does on the list's side before it asks the server anything: each unit's
+// iCalendar form and digest, for 10,000 items whatever the size chosen above.
+void BM_LocalComparison(benchmark::State& state) {
+    std::unique_ptr<CToDoDoc> list = MakeList(10000);
+    for (auto _ : state) {
+        std::map<int32_t, std::vector<const CToDoItem*>> byKey;
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (!list->GetItem(i)->IsPseudo())
+                byKey[list->GetItem(i)->m_CreationDateTime.GetTime()].push_back(list->GetItem(i));
+        size_t digests = 0;
+        for (const auto& [key, items] : byKey)
+            digests += CombinedDigest(ResourcesOf(items, QStringLiteral("/alice/bench/"))).size();
+        benchmark::DoNotOptimize(digests);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_LocalComparison)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSync)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_IncrementalSyncAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3);
 
