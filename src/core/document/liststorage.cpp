@@ -78,19 +78,29 @@ void RemoveUnreadableStaleLock(const QString& lockPath) {
     if (!IsUnreadableStaleLock(lockPath))
         return;
     const QString guardPath = lockPath + QStringLiteral(".rmlock");
-    // A guard is held for a moment only: an old one without a readable holder was left by a kill.
-    if (IsUnreadableStaleLock(guardPath))
-        QFile::remove(guardPath);
     QLockFile guard(guardPath);
     guard.setStaleLockTime(0);
     if (guard.tryLock(0) && IsUnreadableStaleLock(lockPath))
         QFile::remove(lockPath);
 }
 
+// The guards of stale-lock removals above `lockPath` (QLockFile guards its own removal of a
+// stale lock with one, and the removal of a stale guard with another): an old one without a
+// readable holder was left by a kill, and would hold up every later take-over.
+void RemoveOldUnreadableGuards(const QString& lockPath) {
+    QString guardPath = lockPath + QStringLiteral(".rmlock");
+    for (int depth = 0; depth < 8 && QFileInfo::exists(guardPath); ++depth) {
+        if (IsUnreadableStaleLock(guardPath))
+            QFile::remove(guardPath);
+        guardPath += QStringLiteral(".rmlock");
+    }
+}
+
 // Takes `lock` without waiting; a lock of a process that is gone, or an old lock without a
 // readable holder, is taken over.
 bool TryTakeLock(QLockFile& lock, const QString& lockPath) {
     lock.setStaleLockTime(0); // stale only when its process is gone
+    RemoveOldUnreadableGuards(lockPath);
     RemoveUnreadableStaleLock(lockPath);
     return lock.tryLock(0);
 }

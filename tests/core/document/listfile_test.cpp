@@ -509,6 +509,24 @@ TEST_F(ListFileTest, AnOldLockFileWithoutAReadableHolderIsTakenOver) {
     EXPECT_FALSE(QFileInfo::exists(left[1]));
     EXPECT_FALSE(QFileInfo::exists(left[2]));
     doc.OnCloseDocument();
+
+    // The lock of a process that is gone, with an empty guard a killed take-over left.
+    QProcess child;
+    child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    ASSERT_TRUE(child.waitForFinished());
+    const QByteArray deadPid = child.readAllStandardOutput().trimmed();
+    {
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(deadPid + "\nkalvory\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        QFile guard(left[1]);
+        ASSERT_TRUE(guard.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(guard.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime));
+    }
+    CToDoDoc again;
+    ASSERT_TRUE(again.Open(path));
+    EXPECT_FALSE(again.IsReadOnly()) << "the dead holder's lock is taken over at once";
+    again.OnCloseDocument();
 }
 
 // A kill during a save leaves the temporary file of the write, and a kill during a stale-lock
