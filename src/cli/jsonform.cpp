@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -174,7 +175,7 @@ namespace {
 // Appends `text` as a JSON string the way Qt's writer does: the quote, the backslash and the
 // control characters escaped (\b \f \n \r \t, else \u00xx), everything else in UTF-8, a lone
 // surrogate as \uxxxx.
-void AppendJsonString(QByteArray& out, const QString& text) {
+void AppendJsonString(std::string& out, const QString& text) {
     static const char hex[] = "0123456789abcdef";
     out += '"';
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
@@ -239,8 +240,8 @@ void AppendJsonString(QByteArray& out, const QString& text) {
 // One member of the item's object: its name and how its value is written.
 struct ItemMember {
     QString name;
-    std::function<void(QByteArray&, const CToDoItem&)> write;
-    QByteArray key = {};      // "name":
+    std::function<void(std::string&, const CToDoItem&)> write;
+    std::string key = {};     // "name":
     bool overdueDays = false; // written only with the overdue days
 };
 
@@ -248,13 +249,17 @@ struct ItemMember {
 const std::vector<ItemMember>& ItemMembers() {
     static const std::vector<ItemMember> members = [] {
         const auto number = [](auto get) {
-            return [get](QByteArray& out, const CToDoItem& item) {
-                out += QByteArray::number(qint64(get(item)));
+            return [get](std::string& out, const CToDoItem& item) {
+                char digits[24];
+                const auto end =
+                    std::to_chars(digits, digits + sizeof digits, qint64(get(item))).ptr;
+                out.append(digits, end);
             };
         };
         const auto text = [](auto get) {
-            return
-                [get](QByteArray& out, const CToDoItem& item) { AppendJsonString(out, get(item)); };
+            return [get](std::string& out, const CToDoItem& item) {
+                AppendJsonString(out, get(item));
+            };
         };
         std::vector<ItemMember> all = {
             {QStringLiteral("m_wType"), number([](const CToDoItem& i) { return i.m_wType; })},
@@ -298,7 +303,7 @@ const std::vector<ItemMember>& ItemMembers() {
             {QStringLiteral("m_szEmailTo"),
              text([](const CToDoItem& i) -> const QString& { return i.m_szEmailTo; })},
             {QStringLiteral("m_Keywords"),
-             [](QByteArray& out, const CToDoItem& item) {
+             [](std::string& out, const CToDoItem& item) {
                  out += '[';
                  for (qsizetype k = 0; k < item.m_Keywords.size(); ++k) {
                      if (k > 0)
@@ -317,7 +322,7 @@ const std::vector<ItemMember>& ItemMembers() {
             for (const ItemMember& m : all)
                 if (m.name == name) {
                     sorted.push_back(m);
-                    sorted.back().key = '"' + name.toLatin1() + "\":";
+                    sorted.back().key = '"' + name.toStdString() + "\":";
                     sorted.back().overdueDays = name == QStringLiteral("m_wOverdueDays");
                 }
         return sorted;
@@ -327,8 +332,8 @@ const std::vector<ItemMember>& ItemMembers() {
 
 } // namespace
 
-QByteArray ItemJsonText(const CToDoItem& item, bool withOverdueDays) {
-    QByteArray out;
+std::string ItemJsonText(const CToDoItem& item, bool withOverdueDays) {
+    std::string out;
     out.reserve(512);
     out += '{';
     bool first = true;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // The JSON form of a list: an object with "header", "font", "filter" (null for a file without a
@@ -23,7 +24,7 @@ QJsonObject FilterToJson(const CViewFilter& filter);
 QJsonObject ItemToJson(const CToDoItem& item, bool withOverdueDays = false);
 // The same object as text, byte for byte as QJsonDocument's compact form of ItemToJson writes
 // it, without building the object.
-QByteArray ItemJsonText(const CToDoItem& item, bool withOverdueDays = false);
+std::string ItemJsonText(const CToDoItem& item, bool withOverdueDays = false);
 
 // The reverse, for writing a list. Every field is optional and keeps the value it has in `out`
 // when missing; a field of the wrong type or out of its range, or a member that the form does

@@ -73,7 +73,7 @@ void CJsonStream::Value(const QJsonValue& value) {
     Write(text.constData(), static_cast<size_t>(text.size()));
 }
 
-void CJsonStream::Text(const QByteArray& json) {
+void CJsonStream::Text(const std::string& json) {
     BeforeValue();
-    Write(json.constData(), static_cast<size_t>(json.size()));
+    Write(json.data(), json.size());
 }

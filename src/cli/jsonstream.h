@@ -3,6 +3,7 @@
 #include <QJsonValue>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // Writes one JSON text piece by piece to a stream, byte for byte as QJsonDocument's compact form
@@ -22,7 +23,7 @@ public:
     // One whole value: an element of the open array or the value of the last key.
     void Value(const QJsonValue& value);
     // One whole value already written as JSON text.
-    void Text(const QByteArray& json);
+    void Text(const std::string& json);
 
 private:
     void BeforeValue();
