@@ -20,7 +20,7 @@ bool LoadStoredList(const QString& path, CListFileData& out) {
     WriteLog("Attempting to open '%s'\n", qUtf8Printable(path));
     QByteArray bytes;
     CFileError fileError;
-    if (!ReadWholeFile(path, bytes, fileError)) {
+    if (!ReadWholeFile(path, bytes, fileError, kMaxListFileSize, ListFileSignature())) {
         CToDoDoc::ReportFileException(path, fileError, false, IDS_FAILED_TO_OPEN);
         return false;
     }

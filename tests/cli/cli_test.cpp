@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -1229,6 +1230,21 @@ TEST_F(CliTest, SpecialAndHugeFilesAreRefusedWithoutWaitingOrFillingMemory) {
         EXPECT_TRUE(r.err.contains(c.message)) << S(r.err);
     }
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("o.td2"))));
+
+    // A file of another kind just below that size is refused from its first bytes: it is not
+    // read into memory.
+    const QString big = Path(QStringLiteral("big.td2"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(2) << 30));
+    }
+    const CRun bigShow = Run(show + QStringList{big});
+    EXPECT_EQ(bigShow.code, 1);
+    EXPECT_ONE_LINE(bigShow.err);
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 512L * 1024) << "kilobytes at most, of any command so far";
 
     // The settings file as a FIFO, a link to an endless device, or too large: the defaults, and
     // the file is left as it is.

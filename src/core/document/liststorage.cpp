@@ -188,7 +188,12 @@ bool CListStorage::TakeLock(const QString& path, std::unique_ptr<QLockFile>& loc
     return true;
 }
 
-bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error, qint64 maxSize) {
+QByteArray ListFileSignature() {
+    return QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error, qint64 maxSize,
+                   const QByteArray& requiredStart) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -208,6 +213,15 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error, qi
                                .arg(qint64(st.st_size))
                                .arg(maxSize)};
         return false;
+    }
+    if (!requiredStart.isEmpty() && st.st_size >= requiredStart.size()) {
+        QByteArray head(requiredStart.size(), '\0');
+        const ssize_t n = ::pread(fd, head.data(), size_t(head.size()), 0);
+        if (n == head.size() && head != requiredStart) {
+            ::close(fd);
+            bytes = head;
+            return true;
+        }
     }
     // Never more than the limit, also when the file grows while it is read.
     bytes.clear();
@@ -247,7 +261,7 @@ bool CListStorage::Open(const QString& path, QByteArray& bytes, CFileError& erro
         if (writable)
             TakeLock(path, lock);
     }
-    if (!ReadWholeFile(path, bytes, error)) {
+    if (!ReadWholeFile(path, bytes, error, kMaxListFileSize, ListFileSignature())) {
         Release();
         return false;
     }

@@ -27,8 +27,13 @@ inline constexpr qint64 kMaxListFileSize = (qint64(1) << 31) + (qint64(1) << 25)
 // is read. Answers false with `error` for a missing or unreadable file, for anything but a
 // regular file (a folder, a device, a FIFO) and for a file larger than `maxSize` bytes (nothing
 // of it is read then).
+// With `requiredStart`, a file that does not begin with those bytes is not read further: `bytes`
+// gets its beginning only, for the reader to refuse (a huge file of another kind costs nothing).
 bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error,
-                   qint64 maxSize = kMaxListFileSize);
+                   qint64 maxSize = kMaxListFileSize, const QByteArray& requiredStart = QByteArray());
+
+// The signature every list file (a compound file) begins with.
+QByteArray ListFileSignature();
 
 // Replaces the whole content of the file at `path` (temporary file, flush, rename). A
 // write-protected file is not replaced (a rename would ignore its protection). On failure the
