@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDialog>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -298,6 +299,16 @@ bool CKalvoryApp::eventFilter(QObject* watched, QEvent* event) {
 void CKalvoryApp::OrderlyClose() {
     if (!m_frame)
         return;
+    // A modal dialog runs an event loop of its own: it is ended first, and the close follows
+    // once that loop has returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(0, this, &CKalvoryApp::OrderlyClose);
+        return;
+    }
     if (m_app && m_app->m_bPaging) {
         // A page call in progress is given up: the modem hangs up as the line closes.
         if (m_pageStatus)

@@ -13,8 +13,11 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -202,6 +205,35 @@ TEST(StartUp, SigtermSavesAChangedListAndWritesTheClosingLine) {
     EXPECT_TRUE(log.contains(QStringLiteral("UpdateINIFile()")));
     // A list named on the command line: no first-start list.
     EXPECT_FALSE(QFile::exists(program.Documents() + QStringLiteral("/ToDo.td2")));
+}
+
+// SIGTERM while a modal message box is open (here the keyword file's read error at start-up):
+// the box is ended and the orderly close runs.
+TEST(StartUp, SigtermEndsTheProgramAlsoWhileAMessageBoxIsOpen) {
+    QTemporaryDir dir;
+    Program program(dir.path());
+    QDir().mkpath(dir.path() + QStringLiteral("/config/kalvory"));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(dir.path() + QStringLiteral("/config/kalvory/keywords.lst"))
+                     .constData(),
+                 0600),
+        0);
+    QProcess p;
+    program.Start(p, {QStringLiteral("-NoSplash")});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const QString& line : LogLines(program.Log()))
+                if (line.startsWith(QStringLiteral("ReportFileException: Read error")))
+                    return true;
+            return false;
+        },
+        20000));
+    QThread::msleep(500); // the message box is open now
+    Program::Stop(p);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    const QStringList log = LogLines(program.Log());
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last(), QStringLiteral("Kalvory Log Closing"));
 }
 
 } // namespace
