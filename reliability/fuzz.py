@@ -52,6 +52,8 @@ def run_target(binary, seconds, runs):
     executed = re.findall(r"stat::number_of_executed_units:\s*(\d+)", text)
     problem = re.findall(r"^(==\d+==\s*ERROR: .*|SUMMARY: .*|.*ALARM: .*|.*out-of-memory.*)$",
                          text, re.M)
+    if "libFuzzer: run interrupted" in text:
+        problem.append("interrupted by a signal from outside before its time was up")
     return name, proc.returncode, int(executed[-1]) if executed else 0, problem, log_path
 
 
@@ -74,10 +76,10 @@ def main():
         futures = [pool.submit(run_target, b, options.seconds, options.runs) for b in binaries]
         for future in futures:
             name, status, executed, problem, log_path = future.result()
-            report.check(status == 0 and executed > 0,
-                         "%s: %d executions, no finding" % (name, executed),
-                         "exit %d, %s (see %s)" % (status, "; ".join(problem[:2]) or "no stats",
-                                                   log_path) if status or not executed else "")
+            ok = status == 0 and executed > 0
+            report.check(ok, "%s: %d executions%s" % (name, executed, ", no finding" if ok else ""),
+                         "" if ok else "exit %d, %s (see %s)"
+                         % (status, "; ".join(problem[:2]) or "no report", log_path))
     return report.finish()
 
 
