@@ -70,6 +70,11 @@ QUrl NewCalendar(CDavClient& client) {
 
 std::unique_ptr<CToDoDoc> SavedList(const QString& name) {
     std::unique_ptr<CToDoDoc> list = MakeList(Items());
+    // Items created one by one have keys of their own (the generated list shares them); items
+    // sharing a key travel together, as a chain does.
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (CToDoItem* item = list->GetItem(i); !item->m_fRecurring)
+            item->m_CreationDateTime = list->UnusedCreationTime(item->GetDueMoment());
     const QString path = BenchDir() + QLatin1Char('/') + name;
     list->ClaimNewFile(path);
     list->SetPathName(path, false);
@@ -90,6 +95,8 @@ void BM_FirstSync(benchmark::State& state) {
         if (!r.inSync)
             state.SkipWithError(qPrintable(r.error));
         state.counters["uploaded"] = r.uploaded;
+        state.counters["downloaded"] = r.downloaded;
+        state.counters["conflicts"] = r.conflicts;
     }
 }
 
@@ -113,6 +120,8 @@ void BM_IncrementalSyncAfterOneChange(benchmark::State& state) {
         if (!r.inSync)
             state.SkipWithError(qPrintable(r.error));
         state.counters["uploaded"] = r.uploaded;
+        state.counters["downloaded"] = r.downloaded;
+        state.counters["conflicts"] = r.conflicts;
     }
 }
 
