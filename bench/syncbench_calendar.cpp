@@ -25,16 +25,15 @@ int Items() {
     return n > 0 ? n : 10000;
 }
 
+// Started on first use, stopped when the program ends.
 CRadicale& Server() {
-    static CRadicale* server = [] {
-        auto* s = new CRadicale;
-        if (!s->Start()) {
-            std::fprintf(stderr, "Radicale did not start\n");
-            std::exit(1);
-        }
-        return s;
-    }();
-    return *server;
+    static CRadicale server;
+    static const bool started = server.Start();
+    if (!started) {
+        std::fprintf(stderr, "Radicale did not start\n");
+        std::exit(1);
+    }
+    return server;
 }
 
 CDavReply Send(CDavClient& client, const QByteArray& verb, const QUrl& url) {
