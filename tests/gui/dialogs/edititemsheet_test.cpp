@@ -37,28 +37,7 @@ namespace {
 
 using GuiTest::MakeItem;
 
-// Acts once on the first visible editor that opens while it is alive.
-class SheetDriver {
-public:
-    explicit SheetDriver(std::function<void(CEditItemSheet&)> act) {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, act] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* sheet = qobject_cast<CEditItemSheet*>(w);
-                if (!sheet || !sheet->isVisible() || m_done)
-                    continue;
-                m_done = true;
-                act(*sheet);
-            }
-        });
-        m_timer.start();
-    }
-    bool Done() const { return m_done; }
-
-private:
-    QTimer m_timer;
-    bool m_done = false;
-};
+using SheetDriver = GuiTest::DialogDriver<CEditItemSheet>;
 
 QString ShortDate(CTimeStamp t) {
     return TheApp().Intl().FormatShortDate(t);

@@ -362,28 +362,7 @@ TEST_F(PreferencesSheetTest, HelpShowsThePageInFrontAndEveryControlHasAPopup) {
     }
 }
 
-// Acts once on the first preferences sheet that opens while it is alive.
-class SheetDriver {
-public:
-    explicit SheetDriver(std::function<void(CPreferencesSheet&)> act) {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, act] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* sheet = qobject_cast<CPreferencesSheet*>(w);
-                if (!sheet || !sheet->isVisible() || m_done)
-                    continue;
-                m_done = true;
-                act(*sheet);
-            }
-        });
-        m_timer.start();
-    }
-    bool Done() const { return m_done; }
-
-private:
-    QTimer m_timer;
-    bool m_done = false;
-};
+using SheetDriver = GuiTest::DialogDriver<CPreferencesSheet>;
 
 TEST_F(PreferencesSheetTest, TheCommandAppliesANewNumberOfDaysAtOnce) {
     CMainFrame frame;
