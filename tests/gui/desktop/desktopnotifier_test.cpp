@@ -93,8 +93,8 @@ public slots:
         return m_lastId;
     }
     void CloseNotification(uint id) { closed.append(id); }
-    QStringList GetServerInformation(QString& vendor, QString& version, QString& spec) {
-        vendor = version = spec = QString();
+    QStringList GetServerInformation(QString& vendor, QString& version, QString& protocolVersion) {
+        vendor = version = protocolVersion = QString();
         return {};
     }
 
