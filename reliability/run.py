@@ -3,7 +3,7 @@
 then one summary line per step. Exits 1 when a step failed or did not finish in time.
 
 Usage: run.py [--kills N] [--large-kills N] [--adds N] [--fuzz-seconds S] [STEP...]
-Steps: killloop parallel specialfiles faults fuzz"""
+Steps: killloop parallel oddfiles faults fuzz"""
 
 import argparse
 import os
@@ -28,7 +28,7 @@ def main():
         "killloop": (["--small", str(options.kills), "--large", str(options.large_kills)],
                      3600),
         "parallel": (["--adds", str(options.adds)], 1800),
-        "specialfiles": ([], 1200),
+        "oddfiles": ([], 1200),
         "faults": ([], 600),
         "fuzz": (["--seconds", str(options.fuzz_seconds)], 2 * options.fuzz_seconds + 900),
     }

@@ -5,7 +5,7 @@
 limit; none may crash, a refused list gets a message, peak memory stays bounded, and the
 special file is left as it was.
 
-Usage: specialfiles.py [--memory-mib M] [--no-gui]"""
+Usage: oddfiles.py [--memory-mib M] [--no-gui]"""
 
 import argparse
 import os
