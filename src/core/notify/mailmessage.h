@@ -22,6 +22,7 @@ QByteArray SubjectHeader(const QString& text);
 // The whole message, lines ending in "\n" as the transport reads its input: To `recipient`,
 // the subject from the item's description, Date and Message-ID (from `now`, seconds since
 // 1970, and `host`), and the item's text form as a UTF-8 body in quoted-printable form.
-// `recipient` must pass IsMailRecipient.
+// CMailSystem::Send refuses a `recipient` that fails IsMailRecipient, so such a message never
+// leaves.
 QByteArray ComposeMailMessage(const CToDoItem& item, const QString& recipient, qint64 now,
                               const QString& host);

@@ -110,14 +110,11 @@ CMailSystem::Result SendCurrentItemByMail(CToDoDoc& list) {
     const CToDoItem* current = list.GetCurrentItem();
     if (!current)
         return CMailSystem::Result::Failed;
-    CMailSystem::Result result = CMailSystem::Result::NoMailSystem;
-    if (mail.IsAvailable()) {
-        const QString to = app.Preferences().EMailAddress;
-        result = IsMailRecipient(to)
-                     ? mail.Send(to, ComposeMailMessage(*current, to, CTimeStamp::Now().GetTime(),
-                                                        QSysInfo::machineHostName()))
-                     : CMailSystem::Result::Failed;
-    }
+    // Send answers a missing transport and refuses a recipient that is not one address.
+    const QString to = app.Preferences().EMailAddress;
+    const CMailSystem::Result result =
+        mail.Send(to, ComposeMailMessage(*current, to, CTimeStamp::Now().GetTime(),
+                                         QSysInfo::machineHostName()));
     if (result != CMailSystem::Result::Sent)
         ShowMessageId(CMailSystem::MessageId(result), kOkStyle);
     return result;
