@@ -81,11 +81,9 @@ void CenterOverMainWindow(QWidget* window, QWidget* over) {
     window->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
 }
 
-bool ControlHelp(const QWidget* control) {
-    const int id = ControlId(control);
+bool HasControlHelp(int id) {
     switch (id) {
     case 0:
-        return false;
     case 1:     // OK
     case 2:     // Cancel
     case 57670: // Help
@@ -95,10 +93,16 @@ bool ControlHelp(const QWidget* control) {
     case 12320: // a sheet's tab strip
         return false;
     default:
-        Help::ShowPopup(Help::kControlBase + static_cast<uint32_t>(id),
-                        const_cast<QWidget*>(control));
         return true;
     }
+}
+
+bool ControlHelp(const QWidget* control) {
+    const int id = ControlId(control);
+    if (!HasControlHelp(id))
+        return false;
+    Help::ShowPopup(Help::kControlBase + static_cast<uint32_t>(id), const_cast<QWidget*>(control));
+    return true;
 }
 
 namespace {

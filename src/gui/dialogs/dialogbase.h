@@ -23,6 +23,9 @@ void CenterOverMainWindow(QWidget* window, QWidget* over = nullptr);
 // the identifier. Answers whether a topic was asked for. A control without an identifier asks
 // nothing.
 bool ControlHelp(const QWidget* control);
+// Whether a control with identifier `id` has a what's-this topic of its own (not 0, OK, Cancel,
+// the Help buttons, a sheet's Apply button or its tab strip).
+bool HasControlHelp(int id);
 
 class CDialogBase : public QDialog {
     Q_OBJECT

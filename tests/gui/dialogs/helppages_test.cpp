@@ -10,7 +10,6 @@
 #include "dialogs/preferencessheet.h"
 #include "document/tododoc.h"
 #include "model/todoitem.h"
-#include "view/viewfilter.h"
 #include "notify/pagestatusdlg.h"
 #include "schedule/reminderdlg.h"
 #include "view/aboutdlg.h"
@@ -18,6 +17,7 @@
 #include "view/filterdlg.h"
 #include "view/messagedlg.h"
 #include "view/purgedlg.h"
+#include "view/viewfilter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -53,12 +53,6 @@ Topic TopicOf(uint32_t context) {
     return t;
 }
 
-// The identifiers that ask for no help of their own.
-bool WithoutHelp(int id) {
-    static const std::set<int> none = {0, 1, 2, 9, 1038, 12320, 12321, 57670};
-    return none.count(id) != 0;
-}
-
 // Every dialog of the program and its pages: the template numbers and the controls with an
 // identifier that have no text of their own.
 struct Window {
@@ -75,7 +69,7 @@ void CheckWindow(QWidget& window, std::set<unsigned>& templates) {
         if (auto* p = qobject_cast<CPropertyPageBase*>(w))
             templates.insert(p->TemplateId());
         const int id = ControlId(w);
-        if (WithoutHelp(id))
+        if (!HasControlHelp(id))
             continue;
         EXPECT_FALSE(Help::PopupText(Help::kControlBase + uint32_t(id)).isEmpty())
             << "control " << id << " (" << w->metaObject()->className() << " \""
@@ -103,7 +97,8 @@ protected:
             {"purge", [this] { return std::make_unique<CPurgeDlg>(30, m_list); }},
             {"calendar", [this] { return std::make_unique<CCalendarDlg>(m_list); }},
             {"preferences", [] { return std::make_unique<CPreferencesSheet>(); }},
-            {"filter", [this] {
+            {"filter",
+             [this] {
                  return std::make_unique<CFilterDlg>(m_filter, m_list, QStringLiteral("Filter"));
              }},
         };
