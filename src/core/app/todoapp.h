@@ -4,6 +4,7 @@
 #include "app/userinterface.h"
 #include "notify/mailsystem.h"
 #include "model/intlsettings.h"
+#include "schedule/misseditems.h"
 #include "settings/preferences.h"
 #include "settings/profilefile.h"
 
@@ -36,6 +37,8 @@ public:
     CDiagnosticLog& Log() { return m_log; }
     // The system's mail transport, looked for once per run.
     CMailSystem& MailSystem() { return m_mail; }
+    // What the scheduler passed over while the program was not running or the machine slept.
+    CMissedItems& MissedItems() { return m_missed; }
 
     // The user-interface seam; the console one until the outer layer sets its own. The
     // application does not own the object set here; it must outlive its use.
@@ -82,6 +85,7 @@ private:
     CPreferences m_preferences;
     CDiagnosticLog m_log;
     CMailSystem m_mail;
+    CMissedItems m_missed;
     CConsoleUserInterface m_console;
     CUserInterface* m_ui = &m_console;
     std::vector<CToDoDoc*> m_OpenLists;

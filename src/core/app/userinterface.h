@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <vector>
+
 class CToDoItem;
+struct CMissedItem;
 class QProcess;
 class CToDoDoc;
 class CViewFilter;
@@ -34,6 +37,11 @@ public:
     virtual ~CReminderWindow() = default;
     // Destroys the window. The object must not be used afterwards.
     virtual void DestroyWindow() = 0;
+
+    // Set when the window opens (PopupReminder): the moment it opened, and whether its item was
+    // already paged or mailed because the window stayed unanswered.
+    CTimeStamp m_OpenedAt;
+    bool m_bEscalated = false;
 };
 
 // The seam through which the core asks for a person. The desktop program implements it with
@@ -77,6 +85,10 @@ public:
         (void)list;
         return nullptr;
     }
+
+    // Shows once what the scheduler passed over while the program was not running or the
+    // machine slept (never empty); headless nothing is shown (the log holds the items).
+    virtual void ShowMissedItems(const std::vector<CMissedItem>& items) { (void)items; }
 
     // ---- The scheduler and the item commands ----
     // Each has a headless default: dialogs answer Cancel, the main window is never minimised.

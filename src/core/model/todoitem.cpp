@@ -565,6 +565,8 @@ bool CToDoItem::PopupReminder(CToDoDoc* list) {
         g_limitNoticeShown = false;
         if (CReminderWindow* window = app->UserInterface().OpenReminderWindow(*this, list)) {
             m_pReminderWnd = window;
+            window->m_OpenedAt = CTimeStamp::Now();
+            window->m_bEscalated = false;
             ++app->m_nReminderWindows;
             WriteLog("PopupReminder - (%ld) %s\n", long(m_CreationDateTime.GetTime()),
                      LogText(m_szDescription).constData());

@@ -103,18 +103,20 @@ bool CanSendMail(CToDoDoc& list) {
            app.Preferences().EMailEnabled == 1;
 }
 
+CMailSystem::Result SendItemByMail(const CToDoItem& item) {
+    CToDoApp& app = TheApp();
+    // Send answers a missing transport and refuses a recipient that is not one address.
+    const QString to = app.Preferences().EMailAddress;
+    return app.MailSystem().Send(to, ComposeMailMessage(item, to, CTimeStamp::Now().GetTime(),
+                                                        QSysInfo::machineHostName()));
+}
+
 CMailSystem::Result SendCurrentItemByMail(CToDoDoc& list) {
     CWaitCursor wait;
-    CToDoApp& app = TheApp();
-    CMailSystem& mail = app.MailSystem();
     const CToDoItem* current = list.GetCurrentItem();
     if (!current)
         return CMailSystem::Result::Failed;
-    // Send answers a missing transport and refuses a recipient that is not one address.
-    const QString to = app.Preferences().EMailAddress;
-    const CMailSystem::Result result =
-        mail.Send(to, ComposeMailMessage(*current, to, CTimeStamp::Now().GetTime(),
-                                         QSysInfo::machineHostName()));
+    const CMailSystem::Result result = SendItemByMail(*current);
     if (result != CMailSystem::Result::Sent)
         ShowMessageId(CMailSystem::MessageId(result), kOkStyle);
     return result;

@@ -7,6 +7,7 @@
 #include <optional>
 
 class CToDoDoc;
+class CToDoItem;
 
 // The system's mail transport: the `sendmail` program that the mail system installs, run with
 // its arguments (never through a shell), the message on its standard input.
@@ -44,6 +45,10 @@ private:
     bool m_searchPath;
     std::optional<QString> m_program;
 };
+
+// `item` as a message to the preferences' EMailAddress, without a word to the person: answers
+// how it fared (the caller tells of a failure).
+CMailSystem::Result SendItemByMail(const CToDoItem& item);
 
 // The Send Mail command (57612) on `list`'s current item: the wait cursor, the message to the
 // preferences' EMailAddress, and the message box of a failure. Answers how it fared.

@@ -102,6 +102,8 @@ const Entry kStrings[] = {
     {35700, "Remind again in %1 %2"},
     {35701, "Mark done"},
     {35702, "Open"},
+    {35710, "%1 items passed while Kalvory was not running"},
+    {35711, "1 item passed while Kalvory was not running"},
     {61440, "Open"},
     {61697, "Failed to open document."},
     {61698, "Failed to save document."},

@@ -9,6 +9,7 @@
 #include "notify/pagecaller.h"
 #include "notify/pagequeue.h"
 #include "resources/stringtable.h"
+#include "schedule/escalation.h"
 #include "schedule/programlauncher.h"
 
 #include <memory>
@@ -76,6 +77,7 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
     if (days < -1) {
         WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item),
                  LogText(item.m_szDescription).constData());
+        TheApp().MissedItems().NoteSilentlyDone(item, list);
         FinishItem(list, item);
         return;
     }
@@ -92,6 +94,7 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
     if (duration != 0 && minutes + duration <= 0) {
         WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item),
                  LogText(item.m_szDescription).constData());
+        TheApp().MissedItems().NoteSilentlyDone(item, list);
         FinishItem(list, item);
         return;
     }
@@ -190,6 +193,7 @@ void ProcessTick(unsigned hint, CToDoDoc* list) {
         if (hint == ID_TICK_NEWDAY && (!list || list == &doc))
             NewDay(doc);
         NewMinute(doc);
+        EscalateReminders(doc);
     }
     if (!app->m_PageQueue.isEmpty() && !app->m_bPaging && app->m_pPageCaller)
         app->m_pPageCaller->StartCall();

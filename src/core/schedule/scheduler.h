@@ -10,7 +10,8 @@ enum : unsigned {
 };
 
 // One tick over every open list, in the order the lists were opened: with ID_TICK_NEWDAY the day
-// processing of `list` (of every list when null), then the minute processing of every list.
+// processing of `list` (of every list when null), then the minute processing of every list and
+// the escalation of its unanswered reminder windows.
 // Afterwards a call for queued pages is started (unless one runs or there is no page status
 // window) and the tray icon is set from the items-pending flag. m_bInTick is set meanwhile; a
 // tick started inside another leaves it set for the outer one. Does nothing without an

@@ -2,6 +2,7 @@
 
 #include "app/todoapp.h"
 #include "model/timestamp.h"
+#include "schedule/misseditems.h"
 #include "schedule/scheduler.h"
 
 std::optional<QString> CTickDriver::OnTimer(int timerId) {
@@ -17,6 +18,10 @@ std::optional<QString> CTickDriver::OnTimer(int timerId) {
     const bool first = m_nLastDay == -1 || m_nLastMinute == -1;
     const bool jumped = !first && now.GetTime() - m_lastTime >= kJumpSeconds;
     m_lastTime = now.GetTime();
+    // What a tick after the machine slept or the clock jumped passes over was missed.
+    std::optional<CMissedItemsWatch> watch;
+    if (jumped)
+        watch.emplace();
     const int day = local.year * 10000 + local.month * 100 + local.day;
     if (local.day != m_nLastDay) {
         m_nLastDay = local.day;

@@ -22,7 +22,8 @@ public:
     // as a new minute. A clock that moved on by a minute or more since the last tick (the
     // machine slept, or the clock was set) runs the minute processing at once, even where the
     // minute shows the same number. A day that this driver has already processed (the clock was
-    // set back) is seen only as a new minute.
+    // set back) is seen only as a new minute. What the processing after such a jump marks done
+    // without a word is collected and shown once (CMissedItemsWatch).
     std::optional<QString> OnTimer(int timerId);
 
     static constexpr int64_t kJumpSeconds = 60;

@@ -3,6 +3,7 @@
 #include "resources/stringtable.h"
 #include "settings/profilefile.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -115,6 +116,10 @@ void CPreferences::Load(const CProfileFile& settings) {
     const QString desktop = LoadString(IDS_DESKTOP_PREFERENCES);
     DesktopNotifications =
         settings.GetInt(desktop, QStringLiteral("Notifications"), 1) != 0 ? 1 : 0;
+    EscalateByPage = settings.GetInt(desktop, QStringLiteral("EscalateByPage"), 0) != 0 ? 1 : 0;
+    EscalateByMail = settings.GetInt(desktop, QStringLiteral("EscalateByMail"), 0) != 0 ? 1 : 0;
+    EscalateAfter = std::clamp(settings.GetInt(desktop, QStringLiteral("EscalateAfter"), 10),
+                               int(kMinEscalateAfter), int(kMaxEscalateAfter));
 }
 
 void CPreferences::Save(CProfileFile& settings) const {
@@ -159,6 +164,9 @@ void CPreferences::Save(CProfileFile& settings) const {
     settings.WriteString(item, QStringLiteral("ReminderSound"), ReminderSound);
 
     WriteDesktopInt(settings, QStringLiteral("Notifications"), DesktopNotifications ? 1 : 0, 1);
+    WriteDesktopInt(settings, QStringLiteral("EscalateByPage"), EscalateByPage ? 1 : 0, 0);
+    WriteDesktopInt(settings, QStringLiteral("EscalateByMail"), EscalateByMail ? 1 : 0, 0);
+    WriteDesktopInt(settings, QStringLiteral("EscalateAfter"), EscalateAfter, 10);
 }
 
 void CPreferences::SetPagerEnabled(int requested) {

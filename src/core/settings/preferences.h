@@ -73,4 +73,11 @@ public:
     // Desktop Preferences: keys the Windows version does not know, written only while they
     // differ from their defaults so that its files save unchanged.
     int DesktopNotifications = 1; // a desktop notification beside every reminder window
+    // Escalation of a reminder window left unanswered for EscalateAfter minutes: its item's page
+    // (while paging is enabled) and a mail of it to EMailAddress (while mail is available).
+    int EscalateByPage = 0;
+    int EscalateByMail = 0;
+    int EscalateAfter = 10; // minutes (a value out of the range loads as its nearest end)
+    static constexpr int kMinEscalateAfter = 1;
+    static constexpr int kMaxEscalateAfter = 1440;
 };

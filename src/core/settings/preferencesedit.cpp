@@ -143,6 +143,9 @@ void ApplyGeneralPage(CPreferences& prefs, const GeneralFields& fields) {
     prefs.BubbleDetailsFlag = fields.bubbles ? 1 : 0;
     prefs.SetEMailAddress(fields.eMailAddress.trimmed());
     prefs.DesktopNotifications = fields.desktopNotifications ? 1 : 0;
+    prefs.EscalateByPage = fields.escalateByPage ? 1 : 0;
+    prefs.EscalateByMail = fields.escalateByMail ? 1 : 0;
+    prefs.EscalateAfter = int(ReadNumber(fields.escalateAfter, kEscalateAfter));
 }
 
 void ApplyPagerPage(CPreferences& prefs, const PagerFields& fields) {

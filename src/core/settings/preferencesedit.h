@@ -1,11 +1,11 @@
 #pragma once
 
+#include "settings/preferences.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <array>
-
-class CPreferences;
 
 // The rules of the preferences editor's pages: what a field reads as, the limits of the
 // numbers, the keyword list's add rule, and what each page's OK step writes.
@@ -20,6 +20,8 @@ constexpr Range kDaysDisplayed{1, 31};
 constexpr Range kAutoPurgeDays{1, 365};
 constexpr Range kRemindLead{0, 365};
 constexpr Range kMaxMsgSize{1, 9999};
+constexpr Range kEscalateAfter{unsigned(CPreferences::kMinEscalateAfter),
+                               unsigned(CPreferences::kMaxEscalateAfter)};
 constexpr int kMaxMsgSizeDigits = 4;
 
 // The field's unsigned decimal number held within the range; text that is not a number (also a
@@ -65,6 +67,10 @@ struct GeneralFields {
     bool bubbles = false;
     QString eMailAddress;
     bool desktopNotifications = true;
+    // An unanswered reminder window pages and mails its item after `escalateAfter` minutes.
+    bool escalateByPage = false;
+    bool escalateByMail = false;
+    QString escalateAfter = QStringLiteral("10");
 };
 // Whether OK changes the bubble setting (the page tells the person, who must restart).
 bool BubbleSettingChanges(const CPreferences& prefs, bool checked);

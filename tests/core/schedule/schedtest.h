@@ -10,6 +10,7 @@
 #include "document/tododoc.h"
 #include "model/todoitem.h"
 #include "notify/pagecaller.h"
+#include "schedule/misseditems.h"
 #include "schedule/programlauncher.h"
 #include "schedule/tickdriver.h"
 #include "testenv.h"
@@ -61,6 +62,9 @@ public:
         return new FakeReminderWindow(destroyed);
     }
     void Beep() override { ++beeps; }
+    void ShowMissedItems(const std::vector<CMissedItem>& items) override {
+        missed.push_back(items);
+    }
     void UpdateTrayState(bool pending) override { trayStates.push_back(pending); }
     bool IsBusy() override { return busy; }
     void SetWaitCursor(bool on) override { waitCursor.push_back(on); }
@@ -117,6 +121,8 @@ public:
     std::vector<CToDoDoc*> openedLists;
     int destroyed = 0;
     int beeps = 0;
+    std::vector<std::vector<CMissedItem>> missed; // each set shown
+
     std::vector<bool> trayStates;
     bool busy = false;
     std::vector<bool> waitCursor;

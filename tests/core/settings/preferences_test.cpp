@@ -442,3 +442,51 @@ TEST_F(PreferencesTest, DesktopSwitchReadsAnyNonzeroNumberAsOn) {
     EXPECT_EQ(LoadFrom("[desktop preferences]\nnotifications=0\n").DesktopNotifications, 0);
     EXPECT_EQ(LoadFrom("[Desktop Preferences]\nNotifications=junk\n").DesktopNotifications, 0);
 }
+
+TEST_F(PreferencesTest, EscalationIsOffByDefaultAndItsKeysAreWrittenOnlyWhileSet) {
+    CPreferences defaults;
+    defaults.Load(settings);
+    EXPECT_EQ(defaults.EscalateByPage, 0);
+    EXPECT_EQ(defaults.EscalateByMail, 0);
+    EXPECT_EQ(defaults.EscalateAfter, 10);
+    defaults.Save(settings);
+    const QByteArray windows = ReadAll(path);
+    EXPECT_FALSE(windows.contains("Escalate")) << "a file of the Windows version stays as it is";
+
+    const struct {
+        const char* key;
+        int CPreferences::*field;
+        int value;
+    } cases[] = {
+        {"EscalateByPage", &CPreferences::EscalateByPage, 1},
+        {"EscalateByMail", &CPreferences::EscalateByMail, 1},
+        {"EscalateAfter", &CPreferences::EscalateAfter, 45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        CPreferences prefs = LoadFrom(windows);
+        prefs.*c.field = c.value;
+        prefs.Save(settings);
+        EXPECT_EQ(settings.GetInt(Q("Desktop Preferences"), Q(c.key), -1), c.value);
+        CPreferences reread;
+        reread.Load(settings);
+        EXPECT_EQ(reread.*c.field, c.value);
+        reread.*c.field = defaults.*c.field;
+        reread.Save(settings);
+        EXPECT_FALSE(ReadAll(path).contains(QByteArray(c.key) + '='))
+            << "back at its default, the key is gone";
+    }
+}
+
+TEST_F(PreferencesTest, EscalationMinutesOutsideTheirRangeLoadAsTheNearestEnd) {
+    const struct {
+        const char* value;
+        int loaded;
+    } cases[] = {{"0", 1}, {"-5", 1}, {"1", 1}, {"90", 90}, {"1440", 1440}, {"99999", 1440}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QByteArray file = QByteArray("[Desktop Preferences]\nEscalateAfter=") + c.value + "\n";
+        EXPECT_EQ(LoadFrom(file).EscalateAfter, c.loaded);
+    }
+    EXPECT_EQ(LoadFrom("[Desktop Preferences]\nEscalateByMail=3\n").EscalateByMail, 1);
+}
