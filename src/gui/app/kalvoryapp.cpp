@@ -8,6 +8,7 @@
 #include "app/versioninfo.h"
 #include "document/tododoc.h"
 #include "notify/pagestatusdlg.h"
+#include "schedule/misseditems.h"
 #include "resources/guistrings.h"
 #include "view/splashwnd.h"
 
@@ -156,11 +157,15 @@ bool CKalvoryApp::InitInstance() {
     if (m_splash)
         m_splash->ShowAboveMainWindow();
 
-    // 20-21. Keywords, the lists of the last run and the one named.
+    // 20-21. Keywords, the lists of the last run and the one named. What their opening marks
+    // done without a word passed while the program was not running: it is shown once.
     LoadKeywords(m_app->m_strKeywordFile, m_app->m_Keywords);
-    const bool named = OpenStartupLists(text);
-    if (m_firstStart && !named)
-        OpenFirstStartList();
+    {
+        CMissedItemsWatch missed;
+        const bool named = OpenStartupLists(text);
+        if (m_firstStart && !named)
+            OpenFirstStartList();
+    }
     m_exitCode = 0;
     return true;
 }

@@ -189,6 +189,11 @@ CReminderWindow* CWidgetUserInterface::OpenReminderWindow(CToDoItem& item, CToDo
     return window;
 }
 
+void CWidgetUserInterface::ShowMissedItems(const std::vector<CMissedItem>& items) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        CDesktopNotifier::Instance().ShowMissed(items);
+}
+
 bool CWidgetUserInterface::WaitForProcess(QProcess& process, int timeoutMs) {
     if (process.state() == QProcess::NotRunning)
         return true;

@@ -37,6 +37,9 @@ public:
     // A reminder window of its own for `item`, shown in the cascade; answers nullptr without a
     // widget application.
     CReminderWindow* OpenReminderWindow(CToDoItem& item, CToDoDoc* list) override;
+    // One desktop notification whose default action opens the window of the items; the window
+    // at once where no notification can carry that action.
+    void ShowMissedItems(const std::vector<CMissedItem>& items) override;
     bool IsBusy() override { return m_waitCursors > 0; }
     // Keeps the windows drawing while `process` runs, with every window of the program closed
     // to input; afterwards the main window has the focus again.

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace PreferencesEdit;
@@ -45,10 +46,16 @@ CGeneralPage::CGeneralPage()
       m_mail(Control(new QLineEdit, 1616)),
       m_notifications(
           Control(new QCheckBox(tr("Show reminders as &desktop notifications too")), 1617)),
-      m_autostart(Control(new QCheckBox(tr("&Start Kalvory when I log in")), 1618)) {
+      m_autostart(Control(new QCheckBox(tr("&Start Kalvory when I log in")), 1618)),
+      m_escalateAfter(NumberEdit(1622, 4)), m_escalateArrows(new CSpinArrows(1623)),
+      m_escalatePage(Control(new QCheckBox(tr("pa&ge its item")), 1619)),
+      m_escalateMail(Control(new QCheckBox(tr("&mail its item to the default address")), 1620)) {
     setupLayout();
     BindNumber(m_days, m_daysArrows, kDaysDisplayed);
     BindNumber(m_purgeDays, m_purgeArrows, kAutoPurgeDays);
+    BindNumber(m_escalateAfter, m_escalateArrows, kEscalateAfter);
+    connect(m_escalatePage, &QCheckBox::toggled, this, &CGeneralPage::UpdateEscalation);
+    connect(m_escalateMail, &QCheckBox::toggled, this, &CGeneralPage::UpdateEscalation);
 }
 
 void CGeneralPage::setupLayout() {
@@ -79,6 +86,20 @@ void CGeneralPage::setupLayout() {
     // Reminders: beside each reminder window, a notification of the desktop.
     layout->addWidget(m_notifications);
     layout->addWidget(m_autostart);
+
+    // Escalation: what a reminder window that nobody answers sends after a while.
+    auto* escalateRow = new QHBoxLayout;
+    auto* escalateLabel =
+        Control(new QLabel(tr("When a reminder stays &unanswered for")), 1621);
+    escalateLabel->setBuddy(m_escalateAfter);
+    escalateRow->addWidget(escalateLabel);
+    escalateRow->addLayout(NumberRow(m_escalateAfter, m_escalateArrows, tr("minutes:")));
+    layout->addLayout(escalateRow);
+    auto* escalateBoxes = new QVBoxLayout;
+    escalateBoxes->setContentsMargins(style()->pixelMetric(QStyle::PM_IndicatorWidth) * 2, 0, 0, 0);
+    escalateBoxes->addWidget(m_escalatePage);
+    escalateBoxes->addWidget(m_escalateMail);
+    layout->addLayout(escalateBoxes);
     layout->addStretch();
 }
 
@@ -91,6 +112,16 @@ void CGeneralPage::OnInitPage() {
     m_mail->setText(prefs.EMailAddress);
     m_notifications->setChecked(prefs.DesktopNotifications != 0);
     m_autostart->setChecked(Autostart::IsEnabled());
+    m_escalatePage->setChecked(prefs.EscalateByPage != 0);
+    m_escalateMail->setChecked(prefs.EscalateByMail != 0);
+    m_escalateAfter->setText(QString::number(prefs.EscalateAfter));
+    UpdateEscalation();
+}
+
+void CGeneralPage::UpdateEscalation() {
+    const bool on = m_escalatePage->isChecked() || m_escalateMail->isChecked();
+    m_escalateAfter->setEnabled(on);
+    m_escalateArrows->setEnabled(on);
 }
 
 void CGeneralPage::OnOK() {
@@ -102,6 +133,9 @@ void CGeneralPage::OnOK() {
     fields.bubbles = m_bubbles->isChecked();
     fields.eMailAddress = m_mail->text();
     fields.desktopNotifications = m_notifications->isChecked();
+    fields.escalateByPage = m_escalatePage->isChecked();
+    fields.escalateByMail = m_escalateMail->isChecked();
+    fields.escalateAfter = m_escalateAfter->text();
     if (BubbleSettingChanges(prefs, fields.bubbles))
         ShowMessageId(IDS_BUBBLE_RESTART, MB_OK | MB_ICONINFORMATION);
     if (MailSwitchChanges(prefs, fields.eMailAddress) &&

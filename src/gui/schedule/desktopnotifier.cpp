@@ -1,5 +1,8 @@
 #include "schedule/desktopnotifier.h"
 
+#include "schedule/misseditems.h"
+#include "schedule/misseditemsdlg.h"
+
 #include "app/todoapp.h"
 #include "model/todoitem.h"
 #include "resources/artwork.h"
@@ -16,6 +19,8 @@
 #include <QDBusPendingReply>
 #include <QImage>
 
+#include <algorithm>
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -26,6 +31,8 @@ constexpr unsigned IDS_APP_NAME = 2;                // "Kalvory"
 constexpr unsigned IDS_NOTIFY_REMIND_AGAIN = 35700; // "Remind again in %1 %2"
 constexpr unsigned IDS_NOTIFY_MARK_DONE = 35701;    // "Mark done"
 constexpr unsigned IDS_NOTIFY_OPEN = 35702;         // "Open"
+// How many items the notification of missed items names; the window lists them all.
+constexpr size_t kMissedInNotification = 5;
 
 // The image of a notification as the service reads it: (iiibiiay).
 struct NotificationImage {
@@ -181,6 +188,73 @@ void CDesktopNotifier::SendNotify(const Entry& entry, const QStringList& capabil
     });
 }
 
+void CDesktopNotifier::ShowMissed(const std::vector<CMissedItem>& items) {
+    if (items.empty())
+        return;
+    if (!NotificationsWanted() || !Bus().isConnected()) {
+        CMissedItemsDlg::Open(items);
+        return;
+    }
+    QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                      QStringLiteral("GetCapabilities"));
+    auto* call = new QDBusPendingCallWatcher(Bus().asyncCall(ask), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, items] {
+        call->deleteLater();
+        QDBusPendingReply<QStringList> reply = *call;
+        if (!reply.isError() && reply.value().contains(QStringLiteral("actions")))
+            SendMissed(items, reply.value());
+        else
+            CMissedItemsDlg::Open(items);
+    });
+}
+
+void CDesktopNotifier::SendMissed(std::vector<CMissedItem> items,
+                                  const QStringList& capabilities) {
+    QStringList lines;
+    for (size_t i = 0; i < items.size() && i < kMissedInNotification; ++i)
+        lines << MissedItemTime(items[i]) + u' ' + items[i].description + QStringLiteral(" (") +
+                     items[i].list + u')';
+    if (items.size() > kMissedInNotification)
+        lines << QStringLiteral("\u2026");
+    QString body = lines.join(u'\n');
+    if (capabilities.contains(QStringLiteral("body-markup")))
+        body = body.toHtmlEscaped();
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kalvory"));
+    hints.insert(QStringLiteral("category"), QStringLiteral("x-kalvory.missed"));
+    QDBusMessage notify =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    // No timeout: it waits for the person to come back.
+    notify << LoadString(IDS_APP_NAME) << uint(0) << QStringLiteral("kalvory")
+           << MissedItemsText(items.size()) << body
+           << QStringList{DefaultAction(), LoadString(IDS_NOTIFY_OPEN)} << hints << int(0);
+    auto* call = new QDBusPendingCallWatcher(Bus().asyncCall(notify), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, call, items = std::move(items)]() mutable {
+                call->deleteLater();
+                QDBusPendingReply<uint> reply = *call;
+                const uint id = reply.isError() ? 0 : reply.value();
+                if (id == 0)
+                    CMissedItemsDlg::Open(items);
+                else
+                    m_missed.push_back(Missed{id, std::move(items)});
+            });
+}
+
+bool CDesktopNotifier::AnswerMissed(uint id, const QString& action) {
+    const auto it = std::find_if(m_missed.begin(), m_missed.end(),
+                                 [id](const Missed& missed) { return missed.id == id; });
+    if (id == 0 || it == m_missed.end())
+        return false;
+    if (action == DefaultAction()) {
+        const std::vector<CMissedItem> items = std::move(it->items);
+        m_missed.erase(it);
+        CloseNotification(id);
+        CMissedItemsDlg::Open(items);
+    }
+    return true;
+}
+
 void CDesktopNotifier::Withdraw(CReminderDlg* window) {
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         Entry& entry = m_entries[i];
@@ -222,6 +296,8 @@ CDesktopNotifier::Entry* CDesktopNotifier::Find(uint id) {
 }
 
 void CDesktopNotifier::OnActionInvoked(uint id, const QString& action) {
+    if (AnswerMissed(id, action))
+        return;
     Entry* entry = Find(id);
     if (!entry || !entry->window)
         return;
@@ -235,6 +311,7 @@ void CDesktopNotifier::OnActionInvoked(uint id, const QString& action) {
 }
 
 void CDesktopNotifier::OnNotificationClosed(uint id, uint) {
+    std::erase_if(m_missed, [id](const Missed& missed) { return missed.id == id; });
     for (qsizetype i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].id == id && id != 0)
             m_entries.removeAt(i--);

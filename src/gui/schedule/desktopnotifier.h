@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <vector>
+
 class CReminderDlg;
+struct CMissedItem;
 
 // The desktop notification beside each reminder window, through the desktop's notification
 // service on the session bus. The notification carries the item's kind, description, time and
@@ -34,6 +37,12 @@ public:
     // The same when the notifier exists (it is never created for this).
     static void WithdrawIfShown(CReminderDlg* window);
 
+    // The one notification of what passed while the program was not running: the count, the
+    // first items, and the default action that opens the window of them all. With notifications
+    // switched off, without a service, or with one that offers no actions or refuses, the window
+    // opens at once instead.
+    void ShowMissed(const std::vector<CMissedItem>& items);
+
 private slots:
     void OnActionInvoked(uint id, const QString& action);
     void OnNotificationClosed(uint id, uint reason);
@@ -54,6 +63,16 @@ private:
     Entry* FindToken(quint64 token);
     void Forget(quint64 token);
 
+    // A notification of missed items: its id once the service answered, and its items.
+    struct Missed {
+        uint id = 0;
+        std::vector<CMissedItem> items;
+    };
+    void SendMissed(std::vector<CMissedItem> items, const QStringList& capabilities);
+    // Answers whether `id` was a notification of missed items (an action of it is used up).
+    bool AnswerMissed(uint id, const QString& action);
+
     QList<Entry> m_entries;
+    std::vector<Missed> m_missed;
     quint64 m_lastToken = 0;
 };

@@ -11,6 +11,7 @@
 #include "document/tododoc.h"
 #include "model/todoitem.h"
 #include "notify/pagestatusdlg.h"
+#include "schedule/misseditemsdlg.h"
 #include "schedule/reminderdlg.h"
 #include "view/aboutdlg.h"
 #include "view/calendardlg.h"
@@ -90,6 +91,12 @@ protected:
         return {
             {"About", [] { return std::make_unique<CAboutDlg>(); }},
             {"reminder window", [this] { return std::make_unique<CReminderDlg>(m_item, &m_list); }},
+            {"missed items",
+             [] {
+                 return std::make_unique<CMissedItemsDlg>(std::vector<CMissedItem>{
+                     {1700000001, ITEM_APPOINTMENT, QStringLiteral("Dentist"),
+                      QStringLiteral("Errands"), CTimeStamp(2026, 12, 17, 9, 0, 0)}});
+             }},
             {"message box",
              [] { return std::make_unique<CMessageDlg>(QStringLiteral("Text"), 0u, nullptr); }},
             {"page status", [] { return std::make_unique<CPageStatusDlg>(); }},
