@@ -355,6 +355,8 @@ void CToDoDoc::RefreshView() {
     if (!itemOnToday)
         addPlaceholder(Today());
 
+    if (m_nViewHolds > 0)
+        return;
     ApplyFilter(m_ViewList, &active);
     if (m_pView)
         m_pView->FillTree(*this, active.m_FromDate - CTimeInterval(1, 0, 0, 0), active.m_ToDate, m_CurrentDay, GetCurrentItem());

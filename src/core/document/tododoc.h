@@ -90,8 +90,22 @@ public:
     // the number of entries appended. Day placeholders in `viewList` are owned by it.
     struct ViewList;
     int ApplyFilter(ViewList& viewList, const CViewFilter* filter = nullptr);
-    // Brings the view list and the window's tree up to date after any change.
+    // Brings the view list and the window's tree up to date after any change. While the view
+    // is held (HoldView), only the master list is brought up to date (its placeholders, the
+    // current item); the view list and the tree are rebuilt by the first refresh after the hold.
     void RefreshView();
+    // Holds back the rebuild of the view list and the tree for as long as it lives: the steps
+    // of an open refresh the list several times, and only the last rebuild is ever seen.
+    class ViewHold {
+    public:
+        explicit ViewHold(CToDoDoc& list) : m_list(list) { ++m_list.m_nViewHolds; }
+        ~ViewHold() { --m_list.m_nViewHolds; }
+        ViewHold(const ViewHold&) = delete;
+        ViewHold& operator=(const ViewHold&) = delete;
+
+    private:
+        CToDoDoc& m_list;
+    };
     // The Filtered List command: switches between the default and the user filter.
     void OnFilteredList();
 
@@ -222,6 +236,7 @@ private:
     bool m_fFiltered = false;
     ViewList m_ViewList;
     ViewList m_PrintList;
+    int m_nViewHolds = 0; // live ViewHold objects
 
     CListView* m_pView = nullptr;
     bool m_fModified = false;

@@ -204,9 +204,14 @@ void CToDoDoc::AfterOpening(const QString& path, bool removeMarked) {
         }
     }
     SetModifiedFlag(m_Header.m_wDocVersion != kNewestDocVersion);
-    if (!m_fReadOnly)
-        Purge(*this, true);
-    ProcessTick(ID_TICK_NEWDAY, this);
+    {
+        // The purge and the day and minute processing each refresh the list; the window has not
+        // shown it yet, so its tree is built once, at the end.
+        const ViewHold hold(*this);
+        if (!m_fReadOnly)
+            Purge(*this, true);
+        ProcessTick(ID_TICK_NEWDAY, this);
+    }
     RefreshView();
 }
 

@@ -1,5 +1,7 @@
 #include "document/listview.h"
 #include "document/tododoc.h"
+#include "schedule/purge.h"
+#include "schedule/scheduler.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +285,101 @@ TEST_F(ViewListTest, RefreshAddsPlaceholdersAndFillsTheTreeOverTheRange) {
     for (int i = 0; i < doc.GetCount(); ++i)
         placeholders += doc.GetItem(i)->IsPseudo();
     EXPECT_EQ(placeholders, 2);
+}
+
+// A window that builds the date tree as every window does (the node to select becomes the
+// list's current item) and remembers each tree it was given.
+class TreeView : public CListView {
+public:
+    void ShowTree(CDateTree tree) override {
+        ++shown;
+        last = std::move(tree);
+    }
+    bool SetTreeFont(const CListFont* font) override { return font != nullptr; }
+    void PostSave() override { ++saves; }
+    void PostExpandAll() override { ++expands; }
+    int shown = 0, saves = 0, expands = 0;
+    CDateTree last;
+};
+
+// What a list and its window show: the view list, the tree's nodes and selection, the current
+// item and day, and every item's state.
+QStringList Shown(const CToDoDoc& doc, const TreeView& view) {
+    QStringList out;
+    for (const CToDoItem* item : doc.GetViewList().entries)
+        out << QStringLiteral("view %1").arg(item->IsPseudo() ? QStringLiteral("<placeholder>") : item->m_szDescription);
+    for (const CDateNode& node : view.last.days) {
+        out << QStringLiteral("node %1 %2").arg(node.text).arg(node.picture);
+        for (const CItemNode& item : node.items)
+            out << QStringLiteral("  %1 %2 %3").arg(item.text).arg(item.stateMark).arg(item.carried);
+    }
+    out << QStringLiteral("select %1/%2").arg(view.last.selectRow).arg(view.last.selectItem);
+    out << QStringLiteral("current %1 day %2")
+               .arg(doc.GetCurrentItem() ? doc.GetCurrentItem()->m_szDescription : QStringLiteral("-"))
+               .arg(doc.GetCurrentDay().GetTime());
+    for (int i = 0; i < doc.GetCount(); ++i) {
+        const CToDoItem& item = *doc.GetItem(i);
+        out << QStringLiteral("item %1 %2 %3 %4").arg(item.m_szDescription).arg(item.m_Status).arg(item.m_wOverdueDays).arg(item.m_DueDate.GetTime());
+    }
+    out << QStringLiteral("saves %1 expands %2").arg(view.saves).arg(view.expands);
+    return out;
+}
+
+TEST_F(ViewListTest, OpeningBuildsTheTreeOnceAndShowsWhatEveryRefreshWouldHaveLeft) {
+    struct Case {
+        const char* name;
+        bool undated; // an undated ToDo Item of an earlier day, carried to today as the current item
+        bool pastAppointment; // an Appointment of an earlier day, marked done by the minute processing
+        bool todayItem;
+    };
+    const Case cases[] = {
+        {"carried undated item and a past appointment", true, true, false},
+        {"past appointment, nothing on today", false, true, false},
+        {"only overdue and later items, an item on today", false, false, true},
+    };
+    for (const Case& c : cases) {
+        const auto fill = [&c](CToDoDoc& doc) {
+            auto overdue = Make(ITEM_TODO, Noon(2026, 12, 10), 0, 2, "overdue");
+            doc.AddItem(std::move(overdue), false);
+            if (c.undated) {
+                auto undated = Make(ITEM_TODO, Noon(2026, 12, 15), 0, 1, "undated");
+                undated->SetUndated(1);
+                doc.AddItem(std::move(undated), false);
+            }
+            if (c.pastAppointment)
+                doc.AddItem(Make(ITEM_APPOINTMENT, Noon(2026, 11, 2), 9, 0, "past appointment"), false);
+            if (c.todayItem)
+                doc.AddItem(Make(ITEM_REMINDER, Noon(2026, 12, 18), 0, 0, "today"), false);
+            doc.AddItem(Make(ITEM_TODO, Noon(2026, 12, 20), 0, 0, "later"), false);
+        };
+        // The reference: the same steps, each refresh building the tree.
+        CToDoDoc reference;
+        TreeView referenceView;
+        reference.AttachView(&referenceView);
+        fill(reference);
+        TestEnv::App().AddOpenList(&reference);
+        reference.SetCurrentDay(Today());
+        for (int i = 0; i < reference.GetCount(); ++i) // the item an open starts on
+            if (reference.GetItem(i)->IsPendingOn(Today())) {
+                reference.SetCurrentItem(reference.GetItem(i));
+                break;
+            }
+        Purge(reference, true);
+        ProcessTick(ID_TICK_NEWDAY, &reference);
+        reference.RefreshView();
+        TestEnv::App().RemoveOpenList(&reference);
+        ASSERT_GT(referenceView.shown, 1) << c.name;
+
+        CToDoDoc opened;
+        TreeView view;
+        opened.AttachView(&view);
+        fill(opened);
+        TestEnv::App().AddOpenList(&opened);
+        opened.AfterOpening(QStringLiteral("list.td2"), true);
+        TestEnv::App().RemoveOpenList(&opened);
+        EXPECT_EQ(view.shown, 1) << c.name;
+        EXPECT_EQ(Shown(opened, view), Shown(reference, referenceView)) << c.name;
+    }
 }
 
 TEST_F(ViewListTest, FilteredListFixesTheWholeListRangeAndClearsTheSelection) {
