@@ -24,6 +24,9 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 # Only the fuzz targets need clang and its fuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
 
+# The whole-process benchmark (bench/whole_process.sh) times with hyperfine and GNU time.
+BENCH_PACKAGES := hyperfine time
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -E)
 
 .PHONY: all deps configure build run test bench fuzz reliability clean format package package-check
@@ -53,6 +56,7 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+bench: EXTRA_PACKAGES := $(BENCH_PACKAGES)
 bench: CMAKE_FLAGS += -DKALVORY_BUILD_BENCH=ON
 bench: BUILD_DIR := build/bench
 bench: BUILD_TYPE := Release

@@ -53,6 +53,147 @@ CLocalCache& Cache() {
     return cache;
 }
 
+// The date of day `z` after 1970-01-01 in the proleptic Gregorian calendar (the civil-calendar
+// algorithm of H. Hinnant), with its day of the week.
+void DateOfDay(int64_t z, CTimeStamp::Local& l) {
+    l.dayOfWeek = int(((z % 7) + 11) % 7) + 1; // 1970-01-01 was a Thursday
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    l.day = int(doy - (153 * mp + 2) / 5 + 1);
+    l.month = int(mp < 10 ? mp + 3 : mp - 9);
+    l.year = int(yoe + era * 400 + (l.month <= 2));
+}
+
+int64_t FloorDays(int64_t seconds) { return seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400; }
+
+void SetTimeOfDay(int64_t secondsOfDay, CTimeStamp::Local& l) {
+    const int secs = int(secondsOfDay);
+    l.hour = secs / 3600;
+    l.minute = secs / 60 % 60;
+    l.second = secs % 60;
+}
+
+int32_t DayKey(const CTimeStamp::Local& l) { return l.year * 10000 + l.month * 100 + l.day; }
+
+bool SameComponents(const CTimeStamp::Local& a, const CTimeStamp::Local& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+           a.minute == b.minute && a.second == b.second && a.dayOfWeek == b.dayOfWeek;
+}
+
+bool SystemLocal(int64_t t, CTimeStamp::Local& out, long& offset) {
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    if (!localtime_r(&tt, &tm))
+        return false;
+    out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday + 1};
+    offset = tm.tm_gmtoff;
+    return true;
+}
+
+// Most days of the zone have one offset from UTC from their first second to their last: the
+// local components of any moment of such a day are plain arithmetic. The table remembers, per
+// UTC day, that offset and the dates of the (at most two) local days it spans, or that the day
+// is not one of them (a change of daylight saving, leap seconds), whose moments the system
+// converts.
+class CDayOffsets {
+public:
+    struct Slot {
+        int32_t day = -1;
+        bool uniform = false;
+        long offset = 0;
+        int64_t firstLocalDay = 0;
+        CTimeStamp::Local first{}, second{}; // the dates of the local days it spans
+        int32_t firstKey = 0, secondKey = 0;  // and their day keys
+    };
+
+    // Where `t` (not negative) stands in its local day: the day's slot and the seconds since
+    // local midnight; null when its day has no single offset (or the system cannot say).
+    struct Place {
+        const Slot* slot;
+        int32_t secondsOfDay;
+        bool secondDay; // the later of the two local days of the slot
+    };
+    bool Locate(int32_t t, Place& place) {
+        const int32_t day = t / 86400;
+        Slot& slot = m_slots[static_cast<size_t>(day) % kSlots];
+        if (slot.day != day) {
+            slot.day = day;
+            slot.uniform = Measure(day, slot);
+        }
+        if (!slot.uniform)
+            return false;
+        const int64_t local = int64_t(t) + slot.offset;
+        const int64_t localDay = FloorDays(local);
+        place.slot = &slot;
+        place.secondDay = localDay != slot.firstLocalDay;
+        place.secondsOfDay = static_cast<int32_t>(local - localDay * 86400);
+        return true;
+    }
+    // The components of `t` (not negative); false when its day has no single offset.
+    bool Find(int32_t t, CTimeStamp::Local& out) {
+        Place place{};
+        if (!Locate(t, place))
+            return false;
+        out = place.secondDay ? place.slot->second : place.slot->first;
+        SetTimeOfDay(place.secondsOfDay, out);
+        return true;
+    }
+    // The seconds since local midnight of `t`, and the key of its local day.
+    bool FindTimeOfDay(int32_t t, int32_t& seconds) {
+        Place place{};
+        if (!Locate(t, place))
+            return false;
+        seconds = place.secondsOfDay;
+        return true;
+    }
+    bool FindDayKey(int32_t t, int32_t& key) {
+        Place place{};
+        if (!Locate(t, place))
+            return false;
+        key = place.secondDay ? place.slot->secondKey : place.slot->firstKey;
+        return true;
+    }
+    void Clear() {
+        for (Slot& slot : m_slots)
+            slot.day = -1;
+    }
+
+private:
+
+    // Whether `day` has one offset, its components at both ends being the arithmetic ones.
+    static bool Measure(int32_t day, Slot& slot) {
+        const int64_t begin = int64_t(day) * 86400, end = begin + 86399;
+        CTimeStamp::Local atBegin{}, atEnd{};
+        long offsetEnd = 0;
+        if (!SystemLocal(begin, atBegin, slot.offset) || !SystemLocal(end, atEnd, offsetEnd) ||
+            slot.offset != offsetEnd)
+            return false;
+        slot.firstLocalDay = FloorDays(begin + slot.offset);
+        DateOfDay(slot.firstLocalDay, slot.first);
+        DateOfDay(slot.firstLocalDay + 1, slot.second);
+        slot.firstKey = DayKey(slot.first);
+        slot.secondKey = DayKey(slot.second);
+        CTimeStamp::Local expectBegin = slot.first, expectEnd{};
+        SetTimeOfDay(begin + slot.offset - slot.firstLocalDay * 86400, expectBegin);
+        const int64_t endLocalDay = FloorDays(end + slot.offset);
+        expectEnd = endLocalDay == slot.firstLocalDay ? slot.first : slot.second;
+        SetTimeOfDay(end + slot.offset - endLocalDay * 86400, expectEnd);
+        return SameComponents(atBegin, expectBegin) && SameComponents(atEnd, expectEnd);
+    }
+
+    static constexpr size_t kSlots = 4096;
+    Slot m_slots[kSlots];
+};
+
+// Constant-initialised: no guard on the way in.
+CDayOffsets g_dayOffsets;
+
+CDayOffsets& DayOffsets() { return g_dayOffsets; }
+
 } // namespace
 
 namespace {
@@ -61,6 +202,7 @@ unsigned g_zoneGeneration = 0;
 
 void TimeZoneChanged() {
     Cache().Clear();
+    DayOffsets().Clear();
     ++g_zoneGeneration;
 }
 
@@ -69,13 +211,13 @@ unsigned TimeZoneGeneration() { return g_zoneGeneration; }
 bool CTimeStamp::GetLocal(Local& out) const {
     if (m_time < 0)
         return false;
+    if (DayOffsets().Find(m_time, out))
+        return true;
     if (Cache().Find(m_time, out))
         return true;
-    const std::time_t t = m_time;
-    std::tm tm{};
-    if (!localtime_r(&t, &tm))
+    long offset = 0;
+    if (!SystemLocal(m_time, out, offset))
         return false;
-    out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday + 1};
     Cache().Add(m_time, out);
     return true;
 }
@@ -98,6 +240,9 @@ int CTimeStamp::GetSecond() const { return LocalOf(*this).second; }
 int CTimeStamp::GetDayOfWeek() const { return LocalOf(*this).dayOfWeek; }
 
 CTimeInterval TimeOfDay(CTimeStamp t) {
+    int32_t seconds = 0;
+    if (t.GetTime() >= 0 && DayOffsets().FindTimeOfDay(t.GetTime(), seconds))
+        return CTimeInterval(seconds);
     const CTimeStamp::Local l = LocalOf(t);
     return CTimeInterval(0, l.hour, l.minute, l.second);
 }
@@ -109,8 +254,10 @@ CTimeStamp Today() { return DateAtNoon(CTimeStamp::Now()); }
 CTimeInterval NowTimeOfDay() { return TimeOfDay(CTimeStamp::Now()); }
 
 int32_t LocalDayKey(CTimeStamp t) {
-    const CTimeStamp::Local l = LocalOf(t);
-    return l.year * 10000 + l.month * 100 + l.day;
+    int32_t key = 0;
+    if (t.GetTime() >= 0 && DayOffsets().FindDayKey(t.GetTime(), key))
+        return key;
+    return DayKey(LocalOf(t));
 }
 
 bool SameDay(CTimeStamp a, CTimeStamp b) { return LocalDayKey(a) == LocalDayKey(b); }

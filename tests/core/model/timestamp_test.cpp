@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <climits>
+#include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -165,6 +169,42 @@ TEST(TimeHelpersTest, DateAtNoonAndTimeOfDay) {
         EXPECT_TRUE(SameDay(noon, CTimeStamp(g.year, g.month, g.day, 23, 59, 59))) << what;
         EXPECT_TRUE(SameDay(noon, CTimeStamp(g.year, g.month, g.day, 0, 0, 0))) << what;
     }
+}
+
+TEST(TimeStampTest, ComponentsAreTheSystemsInEveryZone) {
+    // Zones with a half-hour change (Lord Howe), a skipped day (Apia, 2011), no daylight saving
+    // (Kolkata), the southern summer (Sydney) and leap seconds (right/UTC); moments every few
+    // hours over the whole range, and every ten minutes through 2011 and 2012.
+    const char* zones[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe",
+                           "Pacific/Apia", "Asia/Kolkata", "Australia/Sydney", "right/UTC"};
+    std::vector<int32_t> moments;
+    for (int64_t t = 0; t <= INT32_MAX; t += 3 * 3600 + 17)
+        moments.push_back(static_cast<int32_t>(t));
+    for (int64_t t = 1293840000; t < 1293840000 + 2 * 365 * 86400; t += 599) // 2011 and 2012
+        moments.push_back(static_cast<int32_t>(t));
+    moments.push_back(INT32_MAX);
+    for (const char* zone : zones) {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/zoneinfo/") + QLatin1String(zone)))
+            continue; // the leap-second zones are not installed everywhere
+        TestEnv::SetTimeZone(zone);
+        int wrong = 0;
+        for (int round = 0; round < 2; ++round) // the second round answers from what was learnt
+            for (const int32_t t : moments) {
+                const std::time_t tt = t;
+                std::tm tm{};
+                ASSERT_TRUE(localtime_r(&tt, &tm));
+                CTimeStamp::Local l{};
+                ASSERT_TRUE(CTimeStamp(t).GetLocal(l));
+                const bool same = l.year == tm.tm_year + 1900 && l.month == tm.tm_mon + 1 &&
+                                  l.day == tm.tm_mday && l.hour == tm.tm_hour &&
+                                  l.minute == tm.tm_min && l.second == tm.tm_sec &&
+                                  l.dayOfWeek == tm.tm_wday + 1;
+                if (!same && ++wrong <= 3)
+                    ADD_FAILURE() << zone << ": the components of " << t << " differ";
+            }
+        EXPECT_EQ(wrong, 0) << zone;
+    }
+    TestEnv::SetTimeZone("Europe/Berlin");
 }
 
 TEST(TimeHelpersTest, TodayFollowsTheClock) {
