@@ -6,7 +6,6 @@
 #include "document/import1.h"
 #include "document/liststorage.h"
 #include "document/tododoc.h"
-#include "resources/stringtable.h"
 
 #include <QFileInfo>
 
@@ -73,17 +72,19 @@ void FillListFromStored(CListFileData& stored, CToDoDoc& list, const QString& pa
 bool OpenListForWriting(CToDoDoc& list, const QString& path) {
     constexpr unsigned IDS_WRITE_ACCESS =
         61732; // "Unable to write to %1, it is read-only or opened by someone else."
-    const auto refuse = [&] {
-        PrintError(LoadString(IDS_WRITE_ACCESS).replace(QStringLiteral("%1"), path));
+    if (!QFileInfo::exists(path) && !list.ClaimNewFile(path)) {
+        CToDoDoc::ReportFileException(path, list.WriteLockError(), true, IDS_WRITE_ACCESS);
         return false;
-    };
-    if (!QFileInfo::exists(path) && !list.ClaimNewFile(path))
-        return refuse();
+    }
     if (QFileInfo::exists(path)) {
         if (!list.OnOpenDocument(path))
             return false;
-        if (list.IsReadOnly())
-            return refuse();
+        if (list.IsReadOnly()) {
+            if (!list.IsReadOnlyByFault()) // a fault was reported by the open
+                CToDoDoc::ReportFileException(path, list.WriteLockError(), true,
+                                              IDS_WRITE_ACCESS);
+            return false;
+        }
     }
     list.SetPathName(path, false);
     return true;

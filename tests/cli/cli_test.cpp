@@ -34,8 +34,11 @@
 #include <string>
 #include <vector>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,8 +153,11 @@ protected:
     QString Path(const QString& name) const { return m_dir.path() + u'/' + name; }
     QString LogPath() const { return Path(QStringLiteral("state/kalvory/kalvory3.log")); }
 
+    // Runs the program with `args`; `program` runs instead when given (a wrapper that starts it),
+    // and `inChild` runs in the child before it starts.
     CRun Run(const QStringList& args, const QByteArray& input = QByteArray(),
-             const QStringList& unset = {}) {
+             const QStringList& unset = {}, const QString& program = QString(),
+             const std::function<void()>& inChild = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& name : unset)
@@ -160,7 +166,9 @@ protected:
         env.insert(QStringLiteral("XDG_STATE_HOME"), Path(QStringLiteral("state")));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
-        p.start(QStringLiteral(KALVORY_CLI_PATH), args);
+        if (inChild)
+            p.setChildProcessModifier(inChild);
+        p.start(program.isEmpty() ? QStringLiteral(KALVORY_CLI_PATH) : program, args);
         EXPECT_TRUE(p.waitForStarted());
         if (!input.isEmpty())
             p.write(input);
@@ -1024,6 +1032,83 @@ TEST_F(CliTest, ALockLeftByADeadProcessIsTakenOver) {
                   .toArray()
                   .size(),
               2);
+}
+
+// A list we may not read is refused as such, by every command: it is not "opened by someone
+// else". Root reads anything, so as root the program runs without the rights that override a
+// file's permissions.
+TEST_F(CliTest, AListWeMayNotReadIsRefusedForLackOfPermission) {
+    std::vector<std::unique_ptr<CToDoItem>> items;
+    items.push_back(Item(ITEM_TODO, DayAt(1), QStringLiteral("private")));
+    const QString path = WriteList(QStringLiteral("closed.td2"), items);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    const QByteArray before = [&] {
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+        const QByteArray bytes = ReadAll(path);
+        ::chmod(QFile::encodeName(path).constData(), 0);
+        return bytes;
+    }();
+    const auto withoutOverride = [] {
+        if (::geteuid() == 0) {
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        }
+    };
+    const QStringList commands[] = {
+        {QStringLiteral("show"), QStringLiteral("--json"), path},
+        {QStringLiteral("agenda"), path},
+        {QStringLiteral("dump"), path},
+        {QStringLiteral("add"), path, QStringLiteral("--kind"), QStringLiteral("todo"),
+         QStringLiteral("--desc"), QStringLiteral("x")},
+    };
+    for (const QStringList& args : commands) {
+        const CRun r = Run(args, QByteArray(), {}, QString(), withoutOverride);
+        EXPECT_EQ(r.code, 1) << S(args.first()) << ": " << S(r.err);
+        EXPECT_TRUE(r.err.contains(
+            S(QStringLiteral("Unable to read from %1, you have no permission to read it.").arg(path))
+                .c_str()))
+            << S(args.first()) << ": " << S(r.err);
+        EXPECT_ONE_LINE(r.err);
+        EXPECT_TRUE(r.out.isEmpty()) << S(args.first());
+    }
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+// On a full file system (a small tmpfs of its own, filled up, in a mount namespace: root only)
+// a list cannot take its lock: adding to a list there, or creating a new one, says that the
+// disk is full, and changes nothing.
+TEST_F(CliTest, AListOnAFullDiskIsRefusedWithTheDiskFullMessage) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a tmpfs mount needs root";
+    std::vector<std::unique_ptr<CToDoItem>> items;
+    items.push_back(Item(ITEM_TODO, DayAt(1), QStringLiteral("kept")));
+    const QString source = WriteList(QStringLiteral("source.td2"), items);
+    const QString mountPoint = Path(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    // $1 the program, $2 the mount point, $3 the list to copy there, $4 the list's name there.
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=64k tmpfs \"$2\" || exit 99\n"
+        "cp \"$3\" \"$2/list.td2\" || exit 98\n"
+        "dd if=/dev/zero of=\"$2/filler\" bs=4096 2>/dev/null\n"
+        "\"$1\" add \"$2/$4\" --kind todo --desc 'not added'\n"
+        "status=$?\n"
+        "cmp -s \"$3\" \"$2/list.td2\" || echo changed\n"
+        "[ -e \"$2/new.td2\" ] && echo created\n"
+        "ls -A \"$2\" | grep -v -x -e filler -e list.td2\n"
+        "exit $status\n");
+    for (const char* name : {"list.td2", "new.td2"}) {
+        const CRun r = Run({QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                            QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            script, QStringLiteral("sh"), QStringLiteral(KALVORY_CLI_PATH),
+                            mountPoint, source, QString::fromLatin1(name)},
+                           QByteArray(), {}, QStringLiteral("unshare"));
+        if (r.code == 99 || r.code == -1 || r.err.startsWith("unshare"))
+            GTEST_SKIP() << "no tmpfs mount in a mount namespace here: " << S(r.err);
+        EXPECT_EQ(r.code, 1) << name << ": " << S(r.err);
+        EXPECT_EQ(S(r.err), "kalvory-cli: Destination disk drive is full.\n") << name;
+        EXPECT_TRUE(r.out.isEmpty()) << name << ": the list unchanged, nothing left: " << S(r.out);
+    }
 }
 
 // Starts `count` adds to `path` at once and answers how many were acknowledged (exit 0); every

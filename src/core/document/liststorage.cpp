@@ -105,6 +105,38 @@ bool TryTakeLock(QLockFile& lock, const QString& lockPath) {
     return lock.tryLock(0);
 }
 
+// Why `lock` could not be taken. QLockFile names only a lock held by someone else and a folder
+// we may not write in; when creating or writing the lock file failed for another reason (a full
+// disk), an unnamed file written in the same folder gives the system's cause.
+CFileError WhyNotLocked(const QLockFile& lock, const QString& lockPath) {
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return CFileError{CFileError::sharingViolation,
+                          QStringLiteral("the list is open in another program")};
+    case QLockFile::PermissionError:
+        return CFileError{CFileError::accessDenied,
+                          QStringLiteral("the lock file cannot be created in the folder")};
+    default:
+        break;
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(lockPath).absolutePath());
+    int cause = 0;
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        cause = errno;
+    } else {
+        const QByteArray probe = QByteArray::number(qint64(::getpid())) + '\n';
+        errno = 0;
+        if (::write(fd, probe.constData(), size_t(probe.size())) != probe.size())
+            cause = errno ? errno : ENOSPC;
+        ::close(fd); // unnamed: nothing is left behind
+    }
+    // A file system without unnamed files tells nothing: the lock failed all the same.
+    if (cause != 0 && cause != EOPNOTSUPP && cause != EISDIR && cause != EINVAL)
+        return CFileError::FromErrno(cause);
+    return CFileError{CFileError::generic, QStringLiteral("the lock file cannot be written")};
+}
+
 // What a killed writer of `path` may have left: its temporary files, and the guard file of a
 // stale-lock removal. Only called while the list's lock is ours.
 void RemoveStaleLeftovers(const QString& path) {
@@ -176,13 +208,16 @@ bool CListStorage::IsHeldByAnyone(const QString& path) {
     return false;
 }
 
-bool CListStorage::TakeLock(const QString& path, std::unique_ptr<QLockFile>& lock) const {
+bool CListStorage::TakeLock(const QString& path, std::unique_ptr<QLockFile>& lock,
+                            CFileError& error) const {
     if (IsHeldFor(path))
         return true; // already ours
     const QString lockPath = LockPathFor(path);
     auto candidate = std::make_unique<QLockFile>(lockPath);
-    if (!TryTakeLock(*candidate, lockPath))
+    if (!TryTakeLock(*candidate, lockPath)) {
+        error = WhyNotLocked(*candidate, lockPath);
         return false;
+    }
     RemoveStaleLeftovers(path);
     lock = std::move(candidate);
     return true;
@@ -254,12 +289,16 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error, qi
 bool CListStorage::Open(const QString& path, QByteArray& bytes, CFileError& error) {
     // The lock first, then the read: what a writer reads is what the last writer left.
     std::unique_ptr<QLockFile> lock;
+    CFileError lockError;
     if (!IsHeldFor(path)) {
         Release();
         const bool writable = IsWritableFile(QFile::encodeName(path)) &&
                               QFileInfo(QFileInfo(path).absolutePath()).isWritable();
-        if (writable)
-            TakeLock(path, lock);
+        if (!writable)
+            lockError = CFileError{CFileError::accessDenied,
+                                   QStringLiteral("the file or its folder is write-protected")};
+        else
+            TakeLock(path, lock, lockError);
     }
     if (!ReadWholeFile(path, bytes, error, kMaxListFileSize, ListFileSignature())) {
         Release();
@@ -269,6 +308,7 @@ bool CListStorage::Open(const QString& path, QByteArray& bytes, CFileError& erro
         m_lock = std::move(lock);
     m_path = path;
     m_readOnly = !m_lock;
+    m_lockError = m_readOnly ? lockError : CFileError();
     return true;
 }
 
@@ -276,8 +316,11 @@ bool CListStorage::Claim(const QString& path) {
     if (IsHeldFor(path))
         return true;
     std::unique_ptr<QLockFile> lock;
-    if (!TakeLock(path, lock))
+    CFileError lockError;
+    if (!TakeLock(path, lock, lockError)) {
+        m_lockError = lockError;
         return false;
+    }
     Release();
     m_lock = std::move(lock);
     m_path = path;
@@ -295,14 +338,13 @@ void CListStorage::Release() {
     m_lock.reset();
     m_readOnly = true;
     m_path.clear();
+    m_lockError = CFileError();
 }
 
 bool CListStorage::Write(const QString& path, const QByteArray& bytes, CFileError& error) {
     std::unique_ptr<QLockFile> lock;
-    if (!TakeLock(path, lock)) {
-        error = CFileError{CFileError::sharingViolation, QStringLiteral("the list is open in another program")};
+    if (!TakeLock(path, lock, error))
         return false;
-    }
     if (!ReplaceWholeFile(path, bytes, error))
         return false;
     if (lock) { // a new path: its lock replaces the old one
@@ -312,5 +354,6 @@ bool CListStorage::Write(const QString& path, const QByteArray& bytes, CFileErro
     }
     m_path = path;
     m_readOnly = false;
+    m_lockError = CFileError();
     return true;
 }

@@ -66,6 +66,11 @@ public:
     void Release();
 
     bool IsReadOnly() const { return m_readOnly; }
+    // Why the last Open left the storage read-only, or the last Claim failed: another program
+    // holds the list (sharingViolation), the file or its folder is write-protected
+    // (accessDenied), or the lock file could not be written (a full disk: diskFull). Cause none
+    // while the storage is writable.
+    const CFileError& LockError() const { return m_lockError; }
     const QString& Path() const { return m_path; }
 
     // Writes `bytes` as the whole file at `path` (temporary file, flush, rename). A path other
@@ -82,9 +87,10 @@ public:
 
 private:
     bool IsHeldFor(const QString& path) const;
-    bool TakeLock(const QString& path, std::unique_ptr<QLockFile>& lock) const;
+    bool TakeLock(const QString& path, std::unique_ptr<QLockFile>& lock, CFileError& error) const;
 
     QString m_path;
     bool m_readOnly = true;
+    CFileError m_lockError;
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -138,8 +138,16 @@ public:
     // Writes the list file at `path` (the whole file, atomically). False on failure, reported.
     bool OnSaveDocument(const QString& path);
     // Takes the write lock of a list file that does not exist yet, so that the list is created
-    // under it (by OnSaveDocument); false when another program holds it.
+    // under it (by OnSaveDocument); false when another program holds it or the lock file cannot
+    // be written (WriteLockError says why).
     bool ClaimNewFile(const QString& path) { return m_Storage.Claim(path); }
+    // Why the open list is read-only although read-only was not requested, or why ClaimNewFile
+    // failed: another program holds it, the file is write-protected, or a fault such as a full
+    // disk kept its lock file from being written.
+    const CFileError& WriteLockError() const { return m_Storage.LockError(); }
+    // Whether the list is read-only through such a fault; the open reported it (another
+    // program's lock or a write-protected file makes a list read-only without a word).
+    bool IsReadOnlyByFault() const;
     // Save under `path`, or Save As (the person chooses where) for an empty path; clears the
     // modified flag and takes the path on success. A path that cannot be written fails with the
     // file-error report. Save (OnFileSave) asks for a new name when the list's file is

@@ -50,6 +50,7 @@ bool CToDoDoc::CanOpenForReading(const QString& path) {
 void CToDoDoc::ReportFileException(const QString& path, const CFileError& error, bool writing,
                                    unsigned defaultId) {
     unsigned id = defaultId;
+    QString text;
     switch (error.cause) {
     case CFileError::fileNotFound:
     case CFileError::badPath:
@@ -59,6 +60,11 @@ void CToDoDoc::ReportFileException(const QString& path, const CFileError& error,
         id = IDS_DISK_FULL;
         break;
     case CFileError::accessDenied:
+        // Nobody holds a file open against reading here: a refused read is a matter of rights.
+        if (!writing)
+            text = QStringLiteral("Unable to read from %1, you have no permission to read it.");
+        id = writing ? IDS_WRITE_ACCESS : IDS_READ_ACCESS;
+        break;
     case CFileError::sharingViolation:
     case CFileError::lockViolation:
         id = writing ? IDS_WRITE_ACCESS : IDS_READ_ACCESS;
@@ -67,7 +73,8 @@ void CToDoDoc::ReportFileException(const QString& path, const CFileError& error,
         break;
     }
     // The texts for a cause name the file; the system's own texts do not, so they go to the log.
-    QString text = LoadString(id);
+    if (text.isEmpty())
+        text = LoadString(id);
     text.replace(QStringLiteral("%1"), path);
     text.truncate(255);
     WriteLog("ReportFileException: %s error '%s' for %s\n", writing ? "Write" : "Read",
@@ -166,6 +173,8 @@ bool CToDoDoc::OnOpenDocument(const QString& path) {
             ShowMessageId(IDS_FAILED_TO_OPEN, MB_ICONEXCLAMATION);
         return false;
     }
+    if (IsReadOnlyByFault())
+        ReportFileException(path, m_Storage.LockError(), true, IDS_WRITE_ACCESS);
     if (CToDoApp::Instance() && TheApp().m_bOpenReadOnly) {
         m_fReadOnly = true;
         m_fReadOnlyRequested = true;
@@ -173,6 +182,19 @@ bool CToDoDoc::OnOpenDocument(const QString& path) {
     }
     AfterOpening(path, true);
     return true;
+}
+
+bool CToDoDoc::IsReadOnlyByFault() const {
+    if (!m_fReadOnly || m_fReadOnlyRequested || (CToDoApp::Instance() && TheApp().m_bOpenReadOnly))
+        return false;
+    switch (m_Storage.LockError().cause) {
+    case CFileError::none:
+    case CFileError::sharingViolation:
+    case CFileError::accessDenied:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool CToDoDoc::Open(const QString& path) {
