@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/diagnosticlog.h"
 #include "app/helpsystem.h"
+#include "app/startuptrace.h"
 #include "app/todoapp.h"
 #include "document/archive.h"
 #include "document/itemclipboard.h"
@@ -184,6 +185,7 @@ void CToDoView::PostSave() {
         [this] {
             if (m_doc)
                 m_doc->OnFileSave();
+            StartupTrace::Mark("opening-save");
         },
         Qt::QueuedConnection);
 }
@@ -414,6 +416,7 @@ void CToDoView::SetInsertMark(const QModelIndex& node) {
 
 void CToDoView::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
+    StartupTrace::Mark("first-paint");
     if (!m_insertMark.isValid())
         return;
     // The insertion mark: a line under the node, with a short stroke at each end.

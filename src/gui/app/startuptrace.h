@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Moments of the start-up, for measuring it from outside: off unless the category is switched
+// on (QT_LOGGING_RULES="kalvory.startup.debug=true"). Each line names the moment and the
+// monotonic clock in milliseconds (CLOCK_MONOTONIC, the clock a measuring script reads before
+// it starts the program): "kalvory.startup: first-paint 12345.678".
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+
+namespace StartupTrace {
+// Logs `moment` with the monotonic clock, once per process for each distinct moment.
+void Mark(const char* moment);
+} // namespace StartupTrace
