@@ -47,6 +47,8 @@ constexpr int kTipLength = 1024 - 2;
 // How near the top or bottom edge a drag scrolls the tree, and how often.
 constexpr int kScrollMargin = 16;
 constexpr int kScrollInterval = 100;
+// How long a save posted before the first drawing waits for it at most.
+constexpr int kFirstPaintWaitMs = 500;
 
 } // namespace
 
@@ -86,6 +88,8 @@ void CToDoView::SetupTree() {
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
     setDragDropMode(QAbstractItemView::DragDrop);
+    m_saveTimer.setSingleShot(true);
+    connect(&m_saveTimer, &QTimer::timeout, this, &CToDoView::RunPendingSave);
     m_scrollTimer.setInterval(kScrollInterval);
     connect(&m_scrollTimer, &QTimer::timeout, this, [this] {
         verticalScrollBar()->triggerAction(m_scrollStep < 0 ? QAbstractSlider::SliderSingleStepSub
@@ -180,14 +184,34 @@ bool CToDoView::SetTreeFont(const CListFont* font) {
 }
 
 void CToDoView::PostSave() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_doc)
-                m_doc->OnFileSave();
-            StartupTrace::Mark("opening-save");
-        },
-        Qt::QueuedConnection);
+    if (m_painted) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_doc)
+                    m_doc->OnFileSave();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // Not drawn yet (the list is being opened): the window is drawn first and the save follows
+    // right after, or after kFirstPaintWaitMs when no drawing comes (a minimised or covered
+    // window). Saves posted meanwhile are one save of the list as it is then.
+    if (!m_savePending) {
+        m_savePending = true;
+        m_saveTimer.start(kFirstPaintWaitMs);
+    }
+}
+
+void CToDoView::RunPendingSave() {
+    if (!m_savePending)
+        return;
+    m_savePending = false;
+    m_saveTimer.stop();
+    // A save or a close since then left nothing to save.
+    if (m_doc && m_doc->IsModified())
+        m_doc->OnFileSave();
+    StartupTrace::Mark("opening-save");
 }
 
 void CToDoView::PostExpandAll() {
@@ -416,7 +440,13 @@ void CToDoView::SetInsertMark(const QModelIndex& node) {
 
 void CToDoView::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
-    StartupTrace::Mark("first-paint");
+    if (!m_painted) {
+        m_painted = true;
+        StartupTrace::Mark("first-paint");
+        // A zero timer: the save runs once this drawing has reached the screen.
+        if (m_savePending)
+            m_saveTimer.start(0);
+    }
     if (!m_insertMark.isValid())
         return;
     // The insertion mark: a line under the node, with a short stroke at each end.

@@ -40,6 +40,8 @@ public:
                  CToDoItem* selectItem) override;
     void ShowTree(CDateTree tree) override;
     bool SetTreeFont(const CListFont* font) override;
+    // After the tree's first drawing, a queued save; before it, the save waits for that drawing
+    // (see HasPendingSave). Closing the list saves a changed list either way.
     void PostSave() override;
     void PostExpandAll() override;
 
@@ -51,6 +53,8 @@ public:
 
     CDateTreeModel* Model() const { return m_model; }
     bool IsFilling() const { return m_filling; }
+    // A save posted before the first drawing that has not run yet.
+    bool HasPendingSave() const { return m_savePending; }
     bool IsDragging() const { return m_dragging; }
 
     // The help context of a point of the viewport: 190240 for empty space, 190241 for a date
@@ -107,6 +111,7 @@ protected:
 
 private:
     void SetAllExpanded(bool expand);
+    void RunPendingSave();
     void RunLongOperation(const std::function<void()>& operation);
     void SetupTree();
     void OnCurrentChanged(const QModelIndex& current);
@@ -126,6 +131,9 @@ private:
     QPersistentModelIndex m_dragNode;
     CToDoItem* m_dragItem = nullptr; // the list's item of the drag node
     QPersistentModelIndex m_insertMark;
+    bool m_painted = false;     // the viewport was drawn at least once
+    bool m_savePending = false; // a save posted before that, not run yet
+    QTimer m_saveTimer;
     QTimer m_scrollTimer;
     int m_scrollStep = 0;
 };

@@ -1,0 +1,199 @@
+// The save that opening a list makes necessary (its new overdue marks): the list's window is
+// drawn first and the save follows right after; a close before that saves the list, and a
+// window that is never drawn saves it all the same.
+#include "guitestsupport.h"
+#include "testenv.h"
+
+#include "app/kalvoryapp.h"
+#include "app/mainframe.h"
+#include "app/widgetuserinterface.h"
+#include "document/listreader.h"
+#include "document/tododoc.h"
+#include "model/todoitem.h"
+#include "view/todochildframe.h"
+#include "view/todoview.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+using GuiTest::MakeItem;
+using GuiTest::WaitFor;
+
+const QString kLate = QStringLiteral("Pay the bill");
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The "Contents" stream of the list file `bytes` (empty when it does not read).
+QByteArray ContentsOf(const QString& path, const QByteArray& bytes) {
+    CListFileData data;
+    CListReadError error;
+    return ReadListFile(path, bytes, data, error) ? data.contentsBytes : QByteArray();
+}
+
+// Whether the items of the list on disk at `path` were saved since it held `before`. The marks
+// of opening live in the stored status words, which a reader drops (they are made again on every
+// opening): the stored items are what shows them, not the header that a close rewrites.
+bool SavedSince(const QString& path, const QByteArray& before) {
+    const QByteArray now = ContentsOf(path, FileBytes(path));
+    return !now.isEmpty() && now != ContentsOf(path, before);
+}
+
+// Watches the first drawing of a list window's tree: whether it came, and whether the list on
+// disk was still the one from before the opening at that moment.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(const QString& path, QByteArray before) : m_path(path), m_before(before) {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaintWatch() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+    bool fileUnchangedThen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && qobject_cast<CToDoView*>(widget->parentWidget())) {
+                painted = true;
+                fileUnchangedThen = FileBytes(m_path) == m_before;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString m_path;
+    QByteArray m_before;
+};
+
+class OpeningSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestEnv::SetLocalNow(2026, 12, 18, 10, 0, 0);
+        TestEnv::WriteSettings("");
+        ASSERT_TRUE(frame.Create());
+        frame.resize(700, 600);
+        ui.SetMainFrame(&frame);
+        TestEnv::App().SetUserInterface(&ui);
+        // A list whose task of two days ago is not marked overdue yet: opening marks it.
+        path = TestEnv::TempDir() + QStringLiteral("/late.td2");
+        QFile::remove(path);
+        {
+            CToDoDoc list;
+            list.AddItem(MakeItem(ITEM_TODO, -2, kLate), false);
+            list.AddItem(MakeItem(ITEM_TODO, 1, QStringLiteral("Tidy up")), false);
+            ASSERT_TRUE(list.DoSave(path));
+        }
+        before = FileBytes(path);
+    }
+    void TearDown() override {
+        TestEnv::App().SetUserInterface(&TestEnv::UI());
+        frame.close();
+    }
+
+    CMainFrame frame;
+    CWidgetUserInterface ui;
+    QString path;
+    QByteArray before;
+};
+
+TEST_F(OpeningSaveTest, TheWindowIsDrawnFirstAndTheMarksAreSavedRightAfter) {
+    frame.show();
+    FirstPaintWatch watch(path, before);
+    QPointer<CToDoChildFrame> child = frame.OpenDocumentFile(path);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(child->Document()->GetItem(0)->IsOverdue());
+    // Opened, marked, not saved yet: the save waits for the drawing.
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_TRUE(child->View()->HasPendingSave());
+
+    ASSERT_TRUE(WaitFor([&] { return !child->View()->HasPendingSave(); }));
+    EXPECT_TRUE(watch.painted);
+    EXPECT_TRUE(watch.fileUnchangedThen);
+    EXPECT_TRUE(SavedSince(path, before));
+    EXPECT_FALSE(child->Document()->IsModified());
+
+    // Once drawn, a change's save is queued as usual: it runs as soon as the loop does.
+    child->Document()->GetItem(1)->m_szDescription = QStringLiteral("Tidy up the cellar");
+    child->Document()->SetModifiedFlag();
+    child->View()->PostSave();
+    EXPECT_FALSE(child->View()->HasPendingSave());
+    QApplication::processEvents();
+    EXPECT_FALSE(child->Document()->IsModified());
+    EXPECT_NE(FileBytes(path).indexOf("Tidy up the cellar"), -1);
+}
+
+// Closing before the save ran, by each way a list is closed: its window, the main window, the
+// orderly close of a SIGTERM.
+TEST_F(OpeningSaveTest, AClosingBeforeTheSaveSavesTheMarks) {
+    struct Case {
+        const char* name;
+        std::function<void(CToDoChildFrame&)> close;
+    };
+    CMainFrame* main = &frame;
+    const Case cases[] = {
+        {"list window", [](CToDoChildFrame& child) { child.close(); }},
+        {"main window", [main](CToDoChildFrame&) { main->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path); // the list as it was before the opening
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(before), before.size());
+        }
+        frame.show();
+        QPointer<CToDoChildFrame> child = frame.OpenDocumentFile(path);
+        ASSERT_TRUE(child);
+        ASSERT_TRUE(child->View()->HasPendingSave());
+        ASSERT_EQ(FileBytes(path), before);
+        QPointer<CToDoView> view = child->View();
+        c.close(*child);
+        EXPECT_TRUE(SavedSince(path, before));
+        // The save that was waiting finds nothing left to save.
+        const QByteArray saved = FileBytes(path);
+        EXPECT_TRUE(WaitFor([&] { return !view || !view->HasPendingSave(); }));
+        EXPECT_EQ(FileBytes(path), saved);
+    }
+}
+
+// A start into the notification area draws no list window, so the save waits its longest: a
+// SIGTERM meanwhile closes the program in order, and the list is saved on the way out.
+TEST_F(OpeningSaveTest, SigtermBeforeTheSaveSavesTheMarks) {
+    FirstPaintWatch watch(path, before);
+    CKalvoryApp app({QStringLiteral("/NoSplash"), QStringLiteral("/Tray"), path}, &TestEnv::App());
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(app.MainFrame()->Frames().size(), 1u);
+    ASSERT_TRUE(app.MainFrame()->Frames()[0]->View()->HasPendingSave());
+    ASSERT_EQ(FileBytes(path), before);
+    ::raise(SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return app.MainFrame()->IsClosing(); }));
+    EXPECT_FALSE(watch.painted);
+    EXPECT_TRUE(SavedSince(path, before));
+    app.ExitInstance();
+}
+
+TEST_F(OpeningSaveTest, AWindowThatIsNeverDrawnSavesTheMarksAllTheSame) {
+    // The main window is not shown: its list window is never drawn.
+    FirstPaintWatch watch(path, before);
+    QPointer<CToDoChildFrame> child = frame.OpenDocumentFile(path);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(FileBytes(path), before);
+    ASSERT_TRUE(WaitFor([&] { return SavedSince(path, before); }, 5000));
+    EXPECT_FALSE(watch.painted);
+    EXPECT_FALSE(child->View()->HasPendingSave());
+    EXPECT_FALSE(child->Document()->IsModified());
+}
+
+} // namespace
