@@ -4,12 +4,15 @@
 #include "guitestsupport.h"
 #include "testenv.h"
 
+#include "app/kalvoryapp.h"
+#include "app/paths.h"
 #include "app/widgetuserinterface.h"
 #include "dialogs/dialogbase.h"
 #include "document/tododoc.h"
 #include "model/clock.h"
 #include "model/todoitem.h"
 #include "schedule/desktopnotifier.h"
+#include "schedule/misseditemsdlg.h"
 #include "schedule/reminderdlg.h"
 
 #include <QApplication>
@@ -17,13 +20,16 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -119,6 +125,12 @@ QMap<QString, QString> ActionsOf(const NotifyCall& call) {
     return out;
 }
 
+// Lets the bus carry what is under way in both directions.
+void Settle() {
+    for (int i = 0; i < 5; ++i)
+        QTest::qWait(20);
+}
+
 class DesktopNotifierTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,11 +155,6 @@ protected:
         TestEnv::App().SetUserInterface(&TestEnv::UI());
     }
 
-    // Lets the bus carry what is under way in both directions.
-    static void Settle() {
-        for (int i = 0; i < 5; ++i)
-            QTest::qWait(20);
-    }
     bool WaitForCalls(qsizetype count) {
         return QTest::qWaitFor([&] { return service->calls.size() >= count; }, 5000);
     }
@@ -367,6 +374,167 @@ TEST_F(DesktopNotifierTest, AServiceThatLeavesMidRunLeavesTheWindowsWorking) {
     Settle();
     service = std::make_unique<FakeNotificationService>();
     ASSERT_TRUE(service->Start());
+}
+
+// ---- Missed items: the start of the program after their time ----
+
+// The start's list at 10:00 on 18 December: two Appointments whose reminders never showed and
+// an Application three days past, in a list file named on the command line.
+class MissedAtStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+        service = std::make_unique<FakeNotificationService>();
+        ASSERT_TRUE(service->Start());
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<CMissedItemsDlg*>(w))
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        service.reset();
+        TestEnv::WriteSettings(QByteArray());
+        TestEnv::App().Preferences().Load(TestEnv::App().Settings());
+        TestEnv::App().SetUserInterface(&TestEnv::UI());
+    }
+    // Writes the list with `count` of the three missed items (and one still to come) and
+    // starts the program on it with `settings`.
+    void Start(int count, const QByteArray& settings = QByteArray()) {
+        TestEnv::WriteSettings(QByteArrayLiteral("[intl]\r\niTime=1\r\niTLZero=1\r\nsTime=:\r\n"
+                                                 "sShortDate=dd.MM.yyyy\r\n") +
+                               settings);
+        TestEnv::SetLocalNow(2026, 12, 18, 10, 0);
+        path = TestEnv::TempDir() + QStringLiteral("/Errands.td2");
+        QFile::remove(path);
+        {
+            CToDoDoc list;
+            auto dentist = GuiTest::MakeItem(ITEM_APPOINTMENT, -3, QStringLiteral("Dentist"));
+            dentist->m_DueTime = CTimeInterval(0, 14, 0, 0);
+            dentist->SetReminder(1, 15);
+            auto standUp = GuiTest::MakeItem(ITEM_APPOINTMENT, 0, QStringLiteral("Stand-up"));
+            standUp->m_DueTime = CTimeInterval(0, 9, 0, 0);
+            standUp->m_Duration = CTimeInterval(0, 0, 30, 0);
+            standUp->SetReminder(1, 15);
+            auto backup = GuiTest::MakeItem(ITEM_APPLICATION, -3, QStringLiteral("backup.sh"));
+            backup->m_DueTime = CTimeInterval(0, 8, 0, 0);
+            auto later = GuiTest::MakeItem(ITEM_APPOINTMENT, 1, QStringLiteral("Tomorrow"));
+            later->m_DueTime = CTimeInterval(0, 9, 0, 0);
+            later->SetReminder(1, 15);
+            std::unique_ptr<CToDoItem> items[] = {std::move(dentist), std::move(standUp),
+                                                  std::move(backup)};
+            for (int i = 0; i < count; ++i)
+                list.AddItem(std::move(items[i]), false);
+            list.AddItem(std::move(later), false);
+            ASSERT_TRUE(list.DoSave(path));
+        }
+        app = std::make_unique<CKalvoryApp>(QStringList{QStringLiteral("/NoSplash"), path},
+                                            &TestEnv::App());
+        ASSERT_TRUE(app->InitInstance());
+    }
+    static CMissedItemsDlg* Window() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<CMissedItemsDlg*>(w); dlg && dlg->isVisible())
+                return dlg;
+        return nullptr;
+    }
+    static QStringList Row(CMissedItemsDlg* dlg, int row) {
+        QStringList texts;
+        const QTreeWidgetItem* item = dlg->List()->topLevelItem(row);
+        for (int column = 0; item && column < CMissedItemsDlg::ColumnCount; ++column)
+            texts << item->text(column);
+        return texts;
+    }
+
+    std::unique_ptr<FakeNotificationService> service;
+    std::unique_ptr<CKalvoryApp> app;
+    QString path;
+};
+
+TEST_F(MissedAtStartTest, OneNotificationWhoseDefaultActionOpensTheWindowOfTheItems) {
+    Start(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service->calls.isEmpty(); }, 5000));
+    Settle();
+    ASSERT_EQ(service->calls.size(), 1) << "one notification for all of them";
+    const NotifyCall call = service->calls.constFirst();
+    EXPECT_EQ(call.appName, QStringLiteral("Kalvory"));
+    EXPECT_EQ(call.summary, QStringLiteral("3 items passed while Kalvory was not running"));
+    EXPECT_EQ(call.body, QStringLiteral("15.12.26 08:00 backup.sh (Errands)\n"
+                                        "15.12.26 14:00 Dentist (Errands)\n"
+                                        "18.12.26 09:00 Stand-up (Errands)"));
+    EXPECT_EQ(ActionsOf(call), (QMap<QString, QString>{{QStringLiteral("default"),
+                                                         QStringLiteral("Open")}}));
+    EXPECT_EQ(call.timeout, 0) << "it waits for the person";
+    EXPECT_EQ(Window(), nullptr) << "the window waits for the notification";
+    const QStringList log = GuiTest::LogLines(LogFilePath());
+    EXPECT_EQ(log.count(QStringLiteral("3 items passed while Kalvory was not running")), 1);
+    EXPECT_EQ(log.filter(QStringLiteral("Missed - Errands - ")).size(), 3);
+
+    service->InvokeAction(call.id + 7, QStringLiteral("default")); // not ours: nothing
+    service->InvokeAction(call.id, QStringLiteral("mark-done"));   // never offered: nothing
+    Settle();
+    EXPECT_EQ(Window(), nullptr);
+    service->InvokeAction(call.id, QStringLiteral("default"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window() != nullptr; }, 5000));
+    CMissedItemsDlg* dlg = Window();
+    EXPECT_EQ(dlg->Heading()->text(), QStringLiteral("3 items passed while Kalvory was not running"));
+    ASSERT_EQ(dlg->List()->topLevelItemCount(), 3);
+    EXPECT_EQ(Row(dlg, 0), (QStringList{QStringLiteral("backup.sh"), QStringLiteral("Errands"),
+                                        QStringLiteral("15.12.26 08:00"),
+                                        QStringLiteral("Not launched")}));
+    EXPECT_EQ(Row(dlg, 1), (QStringList{QStringLiteral("Dentist"), QStringLiteral("Errands"),
+                                        QStringLiteral("15.12.26 14:00"),
+                                        QStringLiteral("Reminder not shown")}));
+    EXPECT_EQ(Row(dlg, 2), (QStringList{QStringLiteral("Stand-up"), QStringLiteral("Errands"),
+                                        QStringLiteral("18.12.26 09:00"),
+                                        QStringLiteral("Reminder not shown")}));
+    Settle();
+    EXPECT_TRUE(service->closed.contains(call.id)) << "the notification is used up";
+
+    // A second click finds nothing more to open.
+    QPointer<CMissedItemsDlg> first = dlg;
+    QTest::mouseClick(dlg->CloseButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "the window goes away when closed";
+    service->InvokeAction(call.id, QStringLiteral("default"));
+    Settle();
+    EXPECT_EQ(Window(), nullptr);
+}
+
+TEST_F(MissedAtStartTest, OneItemIsNamedInTheSingular) {
+    Start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service->calls.isEmpty(); }, 5000));
+    EXPECT_EQ(service->calls.constFirst().summary,
+              QStringLiteral("1 item passed while Kalvory was not running"));
+}
+
+// Where no notification can carry the action, the window shows by itself.
+TEST_F(MissedAtStartTest, WithoutANotificationTheWindowOpensAtOnce) {
+    const struct {
+        const char* name;
+        QByteArray settings;
+        std::function<void(FakeNotificationService&)> service;
+    } cases[] = {
+        {"notifications switched off", QByteArrayLiteral("[Desktop Preferences]\r\nNotifications=0\r\n"),
+         [](FakeNotificationService&) {}},
+        {"no service", QByteArray(), [](FakeNotificationService& s) { s.Stop(); }},
+        {"a service without actions", QByteArray(),
+         [](FakeNotificationService& s) { s.capabilities = {QStringLiteral("body")}; }},
+        {"a service that refuses", QByteArray(),
+         [](FakeNotificationService& s) { s.refuseNotify = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service = std::make_unique<FakeNotificationService>();
+        ASSERT_TRUE(service->Start());
+        c.service(*service);
+        Start(3, c.settings);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window() != nullptr; }, 5000));
+        EXPECT_EQ(Window()->List()->topLevelItemCount(), 3);
+        Window()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -420,6 +420,40 @@ TEST_F(PreferencesSheetTest, GeneralPageSwitchesTheDesktopNotifications) {
     Prefs().DesktopNotifications = 1;
 }
 
+TEST_F(PreferencesSheetTest, GeneralPageSetsTheEscalationOfUnansweredReminders) {
+    ASSERT_EQ(Prefs().EscalateByPage, 0);
+    ASSERT_EQ(Prefs().EscalateByMail, 0);
+    auto sheet = Open();
+    CGeneralPage* page = sheet->GeneralPage();
+    EXPECT_FALSE(page->EscalateByPage()->isChecked()) << "off at first";
+    EXPECT_FALSE(page->EscalateByMail()->isChecked());
+    EXPECT_EQ(page->EscalateAfter()->text(), Q("10"));
+    EXPECT_FALSE(page->EscalateAfter()->isEnabled()) << "the minutes count only with a box";
+    page->EscalateByMail()->click();
+    EXPECT_TRUE(page->EscalateAfter()->isEnabled());
+    EXPECT_TRUE(page->EscalateArrows()->isEnabled());
+    Type(page->EscalateAfter(), Q("2000"));
+    page->EscalateByPage()->setFocus(); // the field holds its number when the focus leaves
+    EXPECT_EQ(page->EscalateAfter()->text(), Q("1440"));
+    page->EscalateArrows()->Down()->click();
+    sheet->OkButton()->click();
+    EXPECT_EQ(Prefs().EscalateByPage, 0);
+    EXPECT_EQ(Prefs().EscalateByMail, 1);
+    EXPECT_EQ(Prefs().EscalateAfter, 1439);
+
+    sheet = Open();
+    page = sheet->GeneralPage();
+    EXPECT_TRUE(page->EscalateByMail()->isChecked());
+    EXPECT_EQ(page->EscalateAfter()->text(), Q("1439"));
+    page->EscalateByMail()->click();
+    page->EscalateByPage()->click();
+    sheet->reject();
+    EXPECT_EQ(Prefs().EscalateByPage, 0) << "Cancel changes nothing";
+    EXPECT_EQ(Prefs().EscalateByMail, 1);
+    Prefs().EscalateByMail = 0;
+    Prefs().EscalateAfter = 10;
+}
+
 TEST_F(PreferencesSheetTest, StartAtLogInWritesOrRemovesTheAutostartEntry) {
     const QString entry = Autostart::EntryPath();
     const QString folder = QFileInfo(entry).path();
