@@ -24,7 +24,7 @@ bool LoadStoredList(const QString& path, CListFileData& out) {
         return false;
     }
     CListReadError error;
-    if (ReadListFile(path, std::move(bytes), out, error))
+    if (ReadListFile(path, std::move(bytes), out, error, false))
         return true;
     // One line: the reader's message, with the reason for a load error.
     WriteLog("Failed to open '%s': %s\n", qUtf8Printable(path), qUtf8Printable(error.reason));

@@ -11,7 +11,7 @@ class CToDoDoc;
 // Reads the list file at `path`, exactly as stored, without taking its lock and without changing
 // anything on disk. A file that cannot be read, or that the list reader refuses, is reported
 // through the user interface (the refusal's message) and answers false. The log gets the lines of
-// an open.
+// an open. Nothing read this way is written back, so `out.contentsBytes` stays empty.
 bool LoadStoredList(const QString& path, CListFileData& out);
 
 // Whether `path` names a list file of the 1.0 version (by its extension, as the desktop program

@@ -2,7 +2,11 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +67,12 @@ const char* CArchiveException::what() const noexcept {
 }
 
 QString DecodeWindows1252(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return QString();
+    // Without a byte of 0x80..0x9F the code page is Latin-1.
+    const auto* begin = reinterpret_cast<const uint8_t*>(bytes.constData());
+    if (std::none_of(begin, begin + bytes.size(), [](uint8_t b) { return b >= 0x80 && b <= 0x9F; }))
+        return QString::fromLatin1(bytes);
     const auto& table = DecodeTable();
     QString out(bytes.size(), Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
@@ -195,8 +205,8 @@ uint32_t CArchiveReader::ReadCount(uint32_t minBytesEach) {
     return count;
 }
 
-QString CArchiveReader::ReadString() {
-    bool wide = false;
+uint32_t CArchiveReader::ReadStringLength(bool& wide) {
+    wide = false;
     uint32_t length = ReadU8();
     if (length == 0xFF) {
         length = ReadU16();
@@ -210,6 +220,12 @@ QString CArchiveReader::ReadString() {
         if (length == 0xFFFF)
             length = ReadU32();
     }
+    return length;
+}
+
+QString CArchiveReader::ReadString() {
+    bool wide = false;
+    const uint32_t length = ReadStringLength(wide);
     if (!wide) {
         Need(length);
         const QString text =
@@ -227,4 +243,40 @@ QString CArchiveReader::ReadString() {
         dst[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
     m_pos += static_cast<qsizetype>(bytes);
     return text;
+}
+
+QString CArchiveReader::ReadKeyword() {
+    const qsizetype start = m_pos;
+    bool wide = false;
+    const uint32_t length = ReadStringLength(wide);
+    const qsizetype lengthBytes = m_pos - start;
+    m_pos = start;
+    // Keywords are few and short; anything else is read as it is.
+    constexpr size_t kMostKept = 64;
+    constexpr uint32_t kLongestKept = 64;
+    if (wide || length > kLongestKept)
+        return ReadString();
+    Need(lengthBytes + qsizetype(length));
+    const QByteArrayView stored(m_data.constData() + start, lengthBytes + qsizetype(length));
+    for (const auto& [bytes, text] : m_keywords)
+        if (QByteArrayView(bytes) == stored) {
+            m_pos += stored.size();
+            return text;
+        }
+    QString text = ReadString();
+    if (m_keywords.size() < kMostKept)
+        m_keywords.emplace_back(stored.toByteArray(), text);
+    return text;
+}
+
+void CArchiveReader::ReleaseRead() {
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t base = reinterpret_cast<uintptr_t>(m_data.constData());
+    const uintptr_t begin = (base + uintptr_t(m_released) + page - 1) & ~(page - 1);
+    const uintptr_t end = (base + uintptr_t(m_pos)) & ~(page - 1);
+    if (end <= begin)
+        return;
+    // The pages stay ours; their contents go, so that they no longer count as resident.
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    m_released = qsizetype(end - base);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <utility>
+#include <vector>
 
 // The stored encodings shared by the list file, the clipboard payload and the filter record:
 // little-endian integers; a string as its length (1 byte below 255; else 0xFF and 2 bytes below
@@ -78,11 +80,21 @@ public:
     // A count of elements that each take at least `minBytesEach` bytes.
     uint32_t ReadCount(uint32_t minBytesEach = 1);
     QString ReadString();
+    // A keyword: as ReadString, but equal keywords read by this reader share one text.
+    QString ReadKeyword();
+
+    // Gives the memory of the whole pages already read back to the system. Only for data that
+    // nobody reads again: those bytes read as zeros afterwards.
+    void ReleaseRead();
 
 private:
     void Need(qsizetype n) const;
+    // The length of a string and whether its characters are 16-bit; throws as every read does.
+    uint32_t ReadStringLength(bool& wide);
     QByteArray m_data;
     qsizetype m_pos = 0;
+    qsizetype m_released = 0; // the bytes before this are given back
+    std::vector<std::pair<QByteArray, QString>> m_keywords; // the keywords read so far
     uint32_t m_docVersion;
 };
 

@@ -142,9 +142,12 @@ qsizetype RootSiblingLinks(const QByteArray& bytes) {
 enum class FindResult { found, missing, notStream, unreadable };
 
 // Reads the stream `name` of `root` into `data`. `limit` bounds the size believed. When the
-// stream cannot be read, `reason` may get the library's explanation.
+// stream cannot be read, `reason` may get the library's explanation. With `place`, a stream that
+// the library finds in one run of `source` (the buffer it reads) is not copied: `data` stays
+// empty and `place` says where it is.
 FindResult ReadStream(GsfInfile* root, const char* name, qsizetype limit, QByteArray& data,
-                      QString& reason) {
+                      QString& reason, const QByteArray* source = nullptr,
+                      CStreamPlace* place = nullptr) {
     const int count = gsf_infile_num_children(root);
     int index = -1;
     for (int i = 0; i < count && index < 0; ++i) {
@@ -172,6 +175,22 @@ FindResult ReadStream(GsfInfile* root, const char* name, qsizetype limit, QByteA
     const gsf_off_t size = gsf_input_size(child.get());
     if (size < 0 || size > limit)
         return FindResult::unreadable;
+    if (place != nullptr && source != nullptr && size > 0) {
+        // Without a buffer the library answers its own bytes: those of the source when the
+        // stream's sectors follow one another there, else a copy of its own.
+        const auto* at = reinterpret_cast<const char*>(
+            gsf_input_read(child.get(), static_cast<size_t>(size), nullptr));
+        if (at == nullptr)
+            return FindResult::unreadable;
+        const char* begin = source->constData();
+        if (at >= begin && at + size <= begin + source->size()) {
+            *place = CStreamPlace{at - begin, static_cast<qsizetype>(size)};
+            data = QByteArray();
+        } else {
+            data = QByteArray(at, static_cast<qsizetype>(size));
+        }
+        return FindResult::found;
+    }
     QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
     if (size > 0 && gsf_input_read(child.get(), static_cast<size_t>(size),
                                    reinterpret_cast<guint8*>(bytes.data())) == nullptr)
@@ -227,7 +246,9 @@ const char* CompoundReadResultName(CompoundReadResult result) {
 }
 
 CompoundReadResult ReadCompoundFile(const QByteArray& bytes, CCompoundFileStreams& out,
-                                    QString* error) {
+                                    QString* error, CStreamPlace* contentsPlace) {
+    if (contentsPlace != nullptr)
+        *contentsPlace = CStreamPlace();
     if (bytes.size() < static_cast<qsizetype>(sizeof kSignature) ||
         std::memcmp(bytes.constData(), kSignature, sizeof kSignature) != 0) {
         SetError(error, bytes.isEmpty() ? QStringLiteral("the file is empty")
@@ -274,12 +295,17 @@ CompoundReadResult ReadCompoundFile(const QByteArray& bytes, CCompoundFileStream
         QByteArray* data;
         CompoundReadResult missing;
     };
+    // In place only in the caller's own buffer, not in the copy without the sibling links.
+    CStreamPlace place;
+    CStreamPlace* wantedPlace = contentsPlace != nullptr && source == &bytes ? &place : nullptr;
     for (const Wanted& wanted :
          {Wanted{kHeaderStreamName, &streams.header, CompoundReadResult::missingHeader},
           Wanted{kContentsStreamName, &streams.contents, CompoundReadResult::missingContents}}) {
         const QString name = QLatin1String(wanted.name);
         QString reason;
-        switch (ReadStream(root.get(), wanted.name, bytes.size(), *wanted.data, reason)) {
+        const bool contents = wanted.data == &streams.contents;
+        switch (ReadStream(root.get(), wanted.name, bytes.size(), *wanted.data, reason,
+                           contents ? source : nullptr, contents ? wantedPlace : nullptr)) {
         case FindResult::found:
             break;
         case FindResult::missing:
@@ -311,6 +337,8 @@ CompoundReadResult ReadCompoundFile(const QByteArray& bytes, CCompoundFileStream
         }
     }
     out = std::move(streams);
+    if (wantedPlace != nullptr)
+        *contentsPlace = place;
     return CompoundReadResult::ok;
 }
 

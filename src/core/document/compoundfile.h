@@ -36,8 +36,15 @@ enum class CompoundReadResult {
 // empty contents; on any other answer `out` is left as it was. Every answer but ok sets `error`
 // (when given) to a description for the log. No stream size beyond the size of
 // `bytes` is believed, so no buffer outgrows the input.
+// With `contentsPlace`, a "Contents" stream that stands in `bytes` as one run of bytes (as in
+// every file this program writes) is not copied: `out.contents` stays empty and the place tells
+// where the stream is in `bytes`; otherwise the place is left at {-1, 0} and the stream copied.
+struct CStreamPlace {
+    qsizetype offset = -1;
+    qsizetype size = 0;
+};
 CompoundReadResult ReadCompoundFile(const QByteArray& bytes, CCompoundFileStreams& out,
-                                    QString* error = nullptr);
+                                    QString* error = nullptr, CStreamPlace* contentsPlace = nullptr);
 
 // Builds a compound file (version 3, 512-byte sectors, 64-byte mini sectors, no class
 // identifier) whose root storage holds exactly the streams "Header" and "Contents" with the bytes

@@ -162,7 +162,8 @@ QByteArray EncodeContents(const CListFont& font, const CViewFilter& filter, cons
     return ar.TakeData();
 }
 
-void DecodeContents(const QByteArray& bytes, uint16_t docVersion, CListContents& out, CViewFilter& filter) {
+void DecodeContents(const QByteArray& bytes, uint16_t docVersion, CListContents& out, CViewFilter& filter,
+                    bool releaseRead) {
     out.items.clear();
     out.hasFilter = false;
     if (bytes.isEmpty()) {
@@ -181,8 +182,12 @@ void DecodeContents(const QByteArray& bytes, uint16_t docVersion, CListContents&
     const uint32_t count = ar.ReadCount(2);
     CObjectReader objects(ar);
     out.items.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
+    constexpr uint32_t kItemsBetweenReleases = 2048;
+    for (uint32_t i = 0; i < count; ++i) {
         out.items.push_back(objects.ReadItem());
+        if (releaseRead && i % kItemsBetweenReleases == kItemsBetweenReleases - 1)
+            ar.ReleaseRead();
+    }
     WriteLog("Serialized %u entries\n", count);
     // The count of embedded objects; this program never writes any and keeps none it reads.
     ar.ReadU32();

@@ -58,4 +58,7 @@ struct CListContents {
 // schema, badIndex for a reference to nothing read so far (or to an item already in the list).
 // An empty stream reads as an empty list with the default font and a reset filter (hasFilter
 // set, whatever the version).
-void DecodeContents(const QByteArray& bytes, uint16_t docVersion, CListContents& out, CViewFilter& filter);
+// With `releaseRead`, the memory of the bytes already read is given back to the system as the
+// items are read (the caller's buffer must be its own and is garbage afterwards).
+void DecodeContents(const QByteArray& bytes, uint16_t docVersion, CListContents& out, CViewFilter& filter,
+                    bool releaseRead = false);

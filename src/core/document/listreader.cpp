@@ -42,11 +42,19 @@ QString IncompatibleBuildMessage(const QString& what, const QString& version) {
 }
 
 bool ReadListFile(const QString& path, QByteArray bytes, CListFileData& out,
-                  CListReadError& error) {
+                  CListReadError& error, bool keepContentsBytes) {
     error = CListReadError();
     CCompoundFileStreams streams;
     QString reason;
-    const CompoundReadResult result = ReadCompoundFile(bytes, streams, &reason);
+    CStreamPlace place;
+    const CompoundReadResult result = ReadCompoundFile(bytes, streams, &reason, &place);
+    if (place.offset >= 0) {
+        // The stream stands in the file's bytes: they become the stream, without a copy (the
+        // buffer is ours alone, so cutting off its start and end moves nothing).
+        bytes.remove(0, place.offset);
+        bytes.truncate(place.size);
+        streams.contents = std::move(bytes);
+    }
     bytes = QByteArray(); // the streams hold what is read from here on
     if (result != CompoundReadResult::ok && result != CompoundReadResult::missingContents)
         return Refuse(error, CListReadError::notAList,
@@ -70,11 +78,13 @@ bool ReadListFile(const QString& path, QByteArray bytes, CListFileData& out,
 
     out.contentsMissing = result == CompoundReadResult::missingContents;
     try {
-        DecodeContents(streams.contents, out.header.m_wDocVersion, out.contents, out.filter);
+        DecodeContents(streams.contents, out.header.m_wDocVersion, out.contents, out.filter,
+                       !keepContentsBytes);
     } catch (const CArchiveException& e) {
         out.contents.items.clear();
         return Refuse(error, CListReadError::damagedContents, QString::fromLatin1(e.what()));
     }
-    out.contentsBytes = std::move(streams.contents);
+    if (keepContentsBytes)
+        out.contentsBytes = std::move(streams.contents);
     return true;
 }

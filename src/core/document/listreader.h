@@ -40,7 +40,10 @@ struct CListReadError {
 // messages) into `out`. Writes the header's "ReadHeader" line to the log; shows nothing. On
 // failure answers false with `error` and leaves `out` without items. The file's bytes are let go
 // as soon as its streams are out of them (pass them with std::move for their memory to go).
-bool ReadListFile(const QString& path, QByteArray bytes, CListFileData& out, CListReadError& error);
+// With `keepContentsBytes` false, `out.contentsBytes` stays empty and the memory of the stream is
+// given back while the items are read (for a caller that never writes the list back).
+bool ReadListFile(const QString& path, QByteArray bytes, CListFileData& out, CListReadError& error,
+                  bool keepContentsBytes = true);
 
 // Message 35104, "%1 was created with incompatible build %2", for `what` (a file's name, or
 // "Item") and a stored version text.

@@ -258,12 +258,15 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error, qi
             return true;
         }
     }
-    // Never more than the limit, also when the file grows while it is read.
-    bytes.clear();
-    bytes.reserve(qsizetype(st.st_size));
+    // Straight into a buffer of the file's size; a file that grows while it is read goes on in
+    // chunks, never beyond the limit.
+    bytes = QByteArray(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
     char chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const bool inBuffer = filled < bytes.size();
+        const ssize_t n = inBuffer ? ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled))
+                                   : ::read(fd, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n < 0) {
@@ -274,14 +277,17 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, CFileError& error, qi
         }
         if (n == 0)
             break;
-        if (bytes.size() + n > maxSize) {
+        if (filled + n > maxSize) {
             ::close(fd);
             bytes.clear();
             error = CFileError{CFileError::generic, QStringLiteral("the file grew beyond its limit")};
             return false;
         }
-        bytes.append(chunk, n);
+        if (!inBuffer)
+            bytes.append(chunk, n);
+        filled += n;
     }
+    bytes.truncate(filled); // a file that shrank while it was read
     ::close(fd);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <initializer_list>
 
 namespace {
@@ -212,6 +214,36 @@ TEST(ArchiveTest, WideMarkerAfterTheMarkerIsAPlainLength) {
     EXPECT_EQ(text.size(), 0xFFFE);
     EXPECT_EQ(text[0], QChar(0x6161));
     EXPECT_TRUE(r.AtEnd());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ArchiveTest, EqualKeywordsShareOneTextAndEveryLengthFormReads) {
+    CArchiveWriter w;
+    w.WriteString(Utf8("Home"));
+    w.WriteString(Utf8("Work"));
+    w.WriteString(Utf8("Home"));
+    w.WriteString(QString());
+    w.WriteString(Utf8("Caf\u00e9 \u20ac")); // the high row of the code page
+    w.WriteString(Utf8("\u4e2d\u6587"));     // the 16-bit form
+    w.WriteString(QString(70, u'k'));        // longer than any keyword kept
+    QByteArray data = w.TakeData();
+    // "Home" once more with its length in the long form, which the writer never uses.
+    data += Bytes({0xFF, 4, 0}) + QByteArray("Home");
+    CArchiveReader r(data);
+    const QStringList expected = {Utf8("Home"), Utf8("Work"), Utf8("Home"), QString(),
+                                  Utf8("Caf\u00e9 \u20ac"), Utf8("\u4e2d\u6587"), QString(70, u'k'),
+                                  Utf8("Home")};
+    QStringList read;
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        read << r.ReadKeyword();
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(read[0].constData(), read[2].constData()) << "the second Home shares the first's text";
+    EXPECT_NE(read[0].constData(), read[1].constData());
+    ExpectEndOfFile(Bytes({5, 'H', 'o'}), [](CArchiveReader& a) { a.ReadKeyword(); }, "cut keyword");
 }
 
 } // namespace

@@ -214,6 +214,25 @@ std::vector<RoundTripCase> RoundTripCases() {
     };
 }
 
+// Reads `file` asking for the place of "Contents": answers the stream, from where it stands in
+// `file` or from the copy, and whether it was in place.
+QByteArray ContentsReadInPlace(const QByteArray& file, QByteArray& header, bool& inPlace) {
+    CCompoundFileStreams streams;
+    CStreamPlace place{7, 7};
+    QString error;
+    EXPECT_EQ(ReadCompoundFile(file, streams, &error, &place), CompoundReadResult::ok)
+        << error.toStdString();
+    header = streams.header;
+    inPlace = place.offset >= 0;
+    if (!inPlace) {
+        EXPECT_EQ(place.size, 0);
+        return streams.contents;
+    }
+    EXPECT_TRUE(streams.contents.isEmpty()) << "a stream in place is not copied as well";
+    EXPECT_LE(place.offset + place.size, file.size());
+    return file.mid(place.offset, place.size);
+}
+
 TEST_F(CompoundFileTest, WrittenStreamsReadBackUnchanged) {
     for (const RoundTripCase& c : RoundTripCases()) {
         SCOPED_TRACE(c.name);
@@ -228,6 +247,13 @@ TEST_F(CompoundFileTest, WrittenStreamsReadBackUnchanged) {
             << error.toStdString();
         EXPECT_EQ(back.header, c.header);
         EXPECT_EQ(back.contents, c.contents);
+
+        // Contents of regular sectors stand in the file in one run; the mini stream's are copied.
+        QByteArray header;
+        bool inPlace = false;
+        EXPECT_EQ(ContentsReadInPlace(file, header, inPlace), c.contents);
+        EXPECT_EQ(header, c.header);
+        EXPECT_EQ(inPlace, c.contents.size() >= 4096);
     }
 }
 
@@ -319,6 +345,10 @@ TEST_F(CompoundFileTest, ReadsFilesOfOtherWriters) {
             << error.toStdString();
         EXPECT_EQ(streams.header, c.header);
         EXPECT_EQ(streams.contents, c.contents);
+        QByteArray header;
+        bool inPlace = false;
+        EXPECT_EQ(ContentsReadInPlace(file, header, inPlace), c.contents);
+        EXPECT_EQ(header, c.header);
     }
 }
 

@@ -617,6 +617,37 @@ TEST_F(ListFileTest, NewListIsSavedAtOnceOrNotCreated) {
     EXPECT_TRUE(cancelled.GetPathName().isEmpty());
 }
 
+TEST_F(ListFileTest, AReadThatGivesItsBytesBackReadsTheSameItems) {
+    // Enough items for the memory of the bytes read to go back several times along the way.
+    std::vector<std::unique_ptr<CToDoItem>> items;
+    std::vector<const CToDoItem*> stored;
+    for (int i = 0; i < 9000; ++i) {
+        auto item = std::make_unique<CToDoItem>();
+        item->m_DueDate = Noon(2026, 12, 1 + i % 28);
+        item->m_szDescription = QStringLiteral("item %1 \u20ac").arg(i);
+        if (i % 3 == 0)
+            item->m_szDetails = QStringLiteral("notes of item %1").arg(i);
+        if (i % 2 == 0)
+            item->m_Keywords << (i % 4 == 0 ? QStringLiteral("Home") : QStringLiteral("Work"));
+        stored.push_back(item.get());
+        items.push_back(std::move(item));
+    }
+    CViewFilter filter;
+    const QByteArray contents = EncodeContents(CListFont(), filter, stored);
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "bytes given back" : "bytes kept");
+        QByteArray own(contents.constData(), contents.size()); // a buffer of its own to give back
+        CListContents read;
+        CViewFilter readFilter;
+        DecodeContents(own, kNewestDocVersion, read, readFilter, release);
+        ASSERT_EQ(read.items.size(), stored.size());
+        std::vector<const CToDoItem*> back;
+        for (const auto& item : read.items)
+            back.push_back(item.get());
+        EXPECT_EQ(EncodeContents(CListFont(), readFilter, back), contents);
+    }
+}
+
 TEST_F(ListFileTest, DumpWritesOneIndexLinePerItem) {
     const QString logPath = TestEnv::TempDir() + QStringLiteral("/dump.log");
     ASSERT_TRUE(TestEnv::App().Log().Open(logPath, false));
