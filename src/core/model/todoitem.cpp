@@ -130,18 +130,18 @@ CToDoItem::CToDoItem() {
 }
 
 CToDoItem::CToDoItem(const CToDoItem& other)
-    : m_pDoc(nullptr), m_wType(other.m_wType), m_DueDate(other.m_DueDate),
-      m_DueTime(other.m_DueTime), m_DoneDate(other.m_DoneDate),
-      m_wOverdueDays(other.m_wOverdueDays), m_Duration(other.m_Duration),
+    : m_pDoc(nullptr), m_pReminderWnd(nullptr), m_DueDate(other.m_DueDate),
+      m_DueTime(other.m_DueTime), m_DoneDate(other.m_DoneDate), m_Duration(other.m_Duration),
       m_RemindDate(other.m_RemindDate), m_RemindTime(other.m_RemindTime),
-      m_fRemind(other.m_fRemind), m_fRemindByPage(other.m_fRemindByPage),
-      m_fRecurring(other.m_fRecurring), m_RecurringLayout(other.m_RecurringLayout),
       m_StartRecurringDate(other.m_StartRecurringDate),
       m_EndRecurringDate(other.m_EndRecurringDate), m_CreationDateTime(other.m_CreationDateTime),
-      m_wChainID(other.m_wChainID), m_Status(other.m_Status), m_wPriority(other.m_wPriority),
+      m_wType(other.m_wType), m_wOverdueDays(other.m_wOverdueDays), m_fRemind(other.m_fRemind),
+      m_fRemindByPage(other.m_fRemindByPage), m_fRecurring(other.m_fRecurring),
+      m_RecurringLayout(other.m_RecurringLayout), m_wChainID(other.m_wChainID),
+      m_Status(other.m_Status), m_wPriority(other.m_wPriority),
       m_szDescription(other.m_szDescription), m_szDetails(other.m_szDetails),
       m_szPagerAccess(other.m_szPagerAccess), m_szPagerID(other.m_szPagerID),
-      m_szEmailTo(other.m_szEmailTo), m_pReminderWnd(nullptr) {
+      m_szEmailTo(other.m_szEmailTo) {
     for (const QString& keyword : other.m_Keywords)
         if (!keyword.isEmpty())
             m_Keywords.append(keyword);
@@ -528,8 +528,10 @@ void CToDoItem::Serialize(CArchiveReader& ar) {
     }
     if (v >= kVersionKeywords) {
         const uint32_t count = ar.ReadCount(1); // every keyword takes at least its length byte
+        if (count > 0)
+            m_Keywords.reserve(count);
         for (uint32_t i = 0; i < count; ++i)
-            m_Keywords.append(ar.ReadString());
+            m_Keywords.append(ar.ReadKeyword());
     }
 }
 

@@ -40,7 +40,7 @@ public:
     CToDoItem(const CToDoItem& other);
     CToDoItem& operator=(const CToDoItem&) = delete;
     // Closes the item's reminder window, if one is open, without refreshing any list.
-    virtual ~CToDoItem();
+    ~CToDoItem();
 
     bool IsPseudo() const { return m_wType == ITEM_PSEUDO; }
     bool IsUpcoming() const { return m_Status & STATUS_UPCOMING; }
@@ -99,22 +99,25 @@ public:
     bool PopupReminder(CToDoDoc* list);
     void AcknowledgeReminder(bool refresh);
 
+    // The fields in an order without padding: the pointers, the 32-bit values, the 16-bit ones,
+    // then the texts.
     CToDoDoc* m_pDoc = nullptr;                  // the list that holds the item (not owned)
-    uint16_t m_wType = ITEM_TODO;
+    CReminderWindow* m_pReminderWnd = nullptr;   // the open reminder window (not owned)
     CTimeStamp m_DueDate;                        // date value; 0 = no date
     CTimeInterval m_DueTime;                     // time of day
     CTimeStamp m_DoneDate;
-    uint16_t m_wOverdueDays = 0;                 // not stored
     CTimeInterval m_Duration;
     CTimeStamp m_RemindDate;
     CTimeInterval m_RemindTime{-1};              // -1: never set
+    CTimeStamp m_StartRecurringDate;
+    CTimeStamp m_EndRecurringDate;
+    CTimeStamp m_CreationDateTime;               // identity and chain key
+    uint16_t m_wType = ITEM_TODO;
+    uint16_t m_wOverdueDays = 0;                 // not stored
     int16_t m_fRemind = 0;
     int16_t m_fRemindByPage = 0;
     int16_t m_fRecurring = 0;
     uint16_t m_RecurringLayout = 0;
-    CTimeStamp m_StartRecurringDate;
-    CTimeStamp m_EndRecurringDate;
-    CTimeStamp m_CreationDateTime;               // identity and chain key
     uint16_t m_wChainID = 0;
     int16_t m_Status = 0;
     uint16_t m_wPriority = 0;
@@ -124,7 +127,6 @@ public:
     QString m_szPagerID;
     QString m_szEmailTo;
     QStringList m_Keywords;
-    CReminderWindow* m_pReminderWnd = nullptr;   // the open reminder window (not owned)
 
 private:
     // Documents before 20009 kept one reminder lead (days or minutes by kind) instead of a moment.
