@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace {
 
 constexpr unsigned kTemplateId = 105;
@@ -46,15 +48,22 @@ void CMissedItemsDlg::setupControls(const std::vector<CMissedItem>& items) {
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One drawing of each kind's icon, shared by its rows: a start can miss thousands of items.
+    std::map<uint16_t, QIcon> icons;
+    const auto iconOf = [&icons](uint16_t kind) {
+        auto [at, made] = icons.try_emplace(kind);
+        if (made)
+            at->second = QIcon(QPixmap::fromImage(Artwork::KindIcon(kIconBase + kind, 16)));
+        return at->second;
+    };
     for (const CMissedItem& item : items) {
         auto* row = new QTreeWidgetItem(m_list);
         row->setText(ItemColumn, item.description);
-        row->setIcon(ItemColumn,
-                     QIcon(QPixmap::fromImage(Artwork::KindIcon(kIconBase + item.kind, 16))));
+        row->setIcon(ItemColumn, iconOf(item.kind));
         row->setText(ListColumn, item.list);
         row->setText(TimeColumn, MissedItemTime(item));
-        row->setText(MissedColumn, item.kind == ITEM_APPLICATION ? tr("Not launched")
-                                                                 : tr("Reminder not shown"));
+        row->setText(MissedColumn,
+                     item.kind == ITEM_APPLICATION ? tr("Not launched") : tr("Reminder not shown"));
     }
     for (int column = 0; column < ColumnCount; ++column)
         m_list->resizeColumnToContents(column);
