@@ -23,6 +23,8 @@ public:
 // The platform's launcher: the command line is split into the program and its arguments as a
 // shell would quote them, but no shell runs; the program is looked up in PATH when it names no
 // folder, starts detached with its input from the null device, and its output is not read.
+// Starting costs the same however large the program's memory is (the child does not copy it),
+// and a program that ends leaves no zombie.
 class CProcessLauncher : public CProgramLauncher {
 public:
     int Launch(const QString& commandLine) override;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class ProcessLauncherTest : public ::testing::Test {
@@ -78,6 +80,36 @@ TEST_F(ProcessLauncherTest, TheCommandLineIsSplitLikeAShellButNoShellRuns) {
     ASSERT_GT(launcher.Launch(command), 32);
     EXPECT_TRUE(AppearsSoon(target));
     EXPECT_FALSE(QFile::exists(Path("a"))) << "the quoted path stayed one argument";
+}
+
+// The children of this process that ended and were not collected.
+int Zombies() {
+    int zombies = 0;
+    const QString self = QString::number(::getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold blanks, so read from its closing bracket.
+        const QByteArray stat = f.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] == "Z" && QString::fromLatin1(fields[1]) == self)
+            ++zombies;
+    }
+    return zombies;
+}
+
+TEST_F(ProcessLauncherTest, AProgramThatEndsLeavesNoZombieBehind) {
+    ASSERT_EQ(Zombies(), 0);
+    for (const char* name : {"one", "two", "three"}) {
+        const QString target = Path(name);
+        ASSERT_GT(launcher.Launch(QStringLiteral("touch \"%1\"").arg(target)), 32);
+        EXPECT_TRUE(AppearsSoon(target));
+    }
+    QDeadlineTimer deadline(10000);
+    while (Zombies() > 0 && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(Zombies(), 0);
 }
 
 TEST_F(ProcessLauncherTest, TheApplicationsLauncherIsTheOneSetOnIt) {
