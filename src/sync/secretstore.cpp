@@ -10,12 +10,7 @@ QString KeyOf(const QString& url, const QString& user) {
     return user + QLatin1Char('@') + url;
 }
 
-} // namespace
-
-namespace SecretStore {
-
-void ReadPassword(const QString& url, const QString& user,
-                  std::function<void(const QString&, const QString&)> done) {
+void ReadFromKeychain(const QString& url, const QString& user, SecretStore::ReadDone done) {
     auto* job = new QKeychain::ReadPasswordJob(kService);
     job->setAutoDelete(true);
     job->setKey(KeyOf(url, user));
@@ -29,8 +24,8 @@ void ReadPassword(const QString& url, const QString& user,
     job->start();
 }
 
-void WritePassword(const QString& url, const QString& user, const QString& password,
-                   std::function<void(const QString&)> done) {
+void WriteToKeychain(const QString& url, const QString& user, const QString& password,
+                     SecretStore::WriteDone done) {
     auto* job = new QKeychain::WritePasswordJob(kService);
     job->setAutoDelete(true);
     job->setKey(KeyOf(url, user));
@@ -39,6 +34,28 @@ void WritePassword(const QString& url, const QString& user, const QString& passw
         done(j->error() == QKeychain::NoError ? QString() : j->errorString());
     });
     job->start();
+}
+
+SecretStore::CStore& Current() {
+    static SecretStore::CStore store{ReadFromKeychain, WriteToKeychain};
+    return store;
+}
+
+} // namespace
+
+namespace SecretStore {
+
+void ReadPassword(const QString& url, const QString& user, ReadDone done) {
+    Current().read(url, user, std::move(done));
+}
+
+void WritePassword(const QString& url, const QString& user, const QString& password,
+                   WriteDone done) {
+    Current().write(url, user, password, std::move(done));
+}
+
+void SetStore(const CStore& store) {
+    Current() = store.read && store.write ? store : CStore{ReadFromKeychain, WriteToKeychain};
 }
 
 } // namespace SecretStore
