@@ -154,6 +154,8 @@ int RunSync(const QStringList& args) {
 
     CDavClient client;
     client.SetCredentials(account.user, password);
+    // The certificate pinned in the desktop's setup dialog for this list, if any.
+    client.SetPinnedCertificate(account.certificate);
     QUrl calendar;
     if (!FindCalendar(client, address, calendar, error)) {
         PrintError(error);

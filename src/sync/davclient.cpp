@@ -2,14 +2,20 @@
 
 #include <QAuthenticator>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
 
 namespace {
 
 constexpr int kMaxInFlight = 6;
 const char* const kAsked = "kalvoryCredentialsGiven";
+const char* const kTlsRefusal = "kalvoryTlsRefusal";
+const char* const kTlsCertificate = "kalvoryTlsCertificate";
 
 } // namespace
 
@@ -26,6 +32,10 @@ CDavClient::CDavClient(QObject* parent) : QObject(parent), m_nam(new QNetworkAcc
 }
 
 CDavClient::~CDavClient() = default;
+
+QString CDavClient::CertificateDigest(const QByteArray& der) {
+    return QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex());
+}
 
 void CDavClient::SetCredentials(const QString& user, const QString& password) {
     m_user = user;
@@ -54,6 +64,27 @@ void CDavClient::StartNext() {
         QNetworkReply* reply = m_nam->sendCustomRequest(request, r.verb, data);
         data->setParent(reply);
         ++m_inFlight;
+        ++m_sent[r.verb];
+        // A certificate that does not verify is refused with its reasons, unless it is the one
+        // the person pinned for this account.
+        connect(reply, &QNetworkReply::sslErrors, this,
+                [this, reply](const QList<QSslError>& errors) {
+                    const QSslCertificate peer =
+                        errors.isEmpty() ? QSslCertificate() : errors.first().certificate();
+                    QSslCertificate shown =
+                        peer.isNull() ? reply->sslConfiguration().peerCertificate() : peer;
+                    const QByteArray der = shown.toDer();
+                    if (!m_pin.isEmpty() && !der.isEmpty() && CertificateDigest(der) == m_pin) {
+                        reply->ignoreSslErrors(errors);
+                        return;
+                    }
+                    QStringList reasons;
+                    for (const QSslError& e : errors)
+                        reasons << e.errorString();
+                    reasons.removeDuplicates();
+                    reply->setProperty(kTlsRefusal, reasons.join(QStringLiteral("; ")));
+                    reply->setProperty(kTlsCertificate, der);
+                });
         connect(reply, &QNetworkReply::finished, this,
                 [this, reply, verb = r.verb, done = std::move(r.done)] {
                     Finished(reply, verb, done);
@@ -74,7 +105,14 @@ void CDavClient::Finished(QNetworkReply* reply, const QByteArray& verb, const Ca
         answer.location = reply->url().resolved(QUrl::fromEncoded(location));
     if (reply->error() == QNetworkReply::AuthenticationRequiredError && answer.status == 0)
         answer.status = 401;
-    if (answer.status == 0 && reply->error() == QNetworkReply::OperationCanceledError)
+    const QString tlsRefusal = reply->property(kTlsRefusal).toString();
+    if (answer.status == 0 && !tlsRefusal.isEmpty()) {
+        answer.untrustedCertificate = reply->property(kTlsCertificate).toByteArray();
+        answer.untrustedDigest = CertificateDigest(answer.untrustedCertificate);
+        m_lastUntrusted = answer.untrustedCertificate;
+        answer.error = QStringLiteral("the certificate of %1 does not verify: %2")
+                           .arg(reply->url().host(), tlsRefusal);
+    } else if (answer.status == 0 && reply->error() == QNetworkReply::OperationCanceledError)
         answer.error = QStringLiteral("%1 gave no answer within %2 s")
                            .arg(reply->url().host())
                            .arg(m_timeoutMs / 1000.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -20,6 +21,10 @@ struct CDavReply {
     QString etag;  // the ETag header
     QUrl location; // the Location header, resolved against the request
     QString error; // why the request failed, for the person (never holds the password)
+    // The server's certificate when it did not verify (DER), and its SHA-256 in hex: what a
+    // person may pin for this server.
+    QByteArray untrustedCertificate;
+    QString untrustedDigest;
 
     bool Ok() const { return status >= 200 && status < 300; }
 };
@@ -37,6 +42,11 @@ public:
     ~CDavClient() override;
 
     void SetCredentials(const QString& user, const QString& password);
+    // Accepts the one certificate whose SHA-256 (hex, as CertificateDigest gives it) is `digest`
+    // although it does not verify; every other certificate is still checked. Empty: none.
+    void SetPinnedCertificate(const QString& digest) { m_pin = digest.toLower(); }
+    // The SHA-256 of a DER certificate in lower-case hex.
+    static QString CertificateDigest(const QByteArray& der);
     // Milliseconds a request may go without progress before it fails (default 30 s).
     void SetTimeout(int ms) { m_timeoutMs = ms; }
 
@@ -51,6 +61,13 @@ public:
     void Put(const QUrl& url, const QByteArray& body, const QString& etag, Callback done);
     // DELETE of the version `etag` (If-Match).
     void Delete(const QUrl& url, const QString& etag, Callback done);
+
+    // The certificate (DER) of the last answer refused because its certificate did not verify;
+    // empty when none was.
+    QByteArray LastUntrustedCertificate() const { return m_lastUntrusted; }
+
+    // Requests sent since the client was made, by verb.
+    int Sent(const QByteArray& verb) const { return m_sent.value(verb); }
 
     // Requests sent or waiting, not yet answered.
     int Pending() const { return m_inFlight + static_cast<int>(m_waiting.size()); }
@@ -69,6 +86,9 @@ private:
     QNetworkAccessManager* m_nam;
     QString m_user;
     QString m_password;
+    QString m_pin;
+    QByteArray m_lastUntrusted;
+    QHash<QByteArray, int> m_sent;
     int m_timeoutMs = 30000;
     int m_inFlight = 0;
     std::deque<CRequest> m_waiting;

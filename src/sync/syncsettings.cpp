@@ -15,7 +15,8 @@ QString SectionOf(const QString& listPath) {
 CSyncSettings CSyncSettings::Read(const CProfileFile& settings, const QString& listPath) {
     const QString section = SectionOf(listPath);
     return {settings.GetString(section, QStringLiteral("URL"), QString()),
-            settings.GetString(section, QStringLiteral("User"), QString())};
+            settings.GetString(section, QStringLiteral("User"), QString()),
+            settings.GetString(section, QStringLiteral("Certificate"), QString())};
 }
 
 bool CSyncSettings::Write(CProfileFile& settings, const QString& listPath) const {
@@ -23,5 +24,6 @@ bool CSyncSettings::Write(CProfileFile& settings, const QString& listPath) const
     if (section.contains(QLatin1Char(']')))
         return false;
     return settings.WriteString(section, QStringLiteral("URL"), url) &&
-           settings.WriteString(section, QStringLiteral("User"), user);
+           settings.WriteString(section, QStringLiteral("User"), user) &&
+           settings.WriteString(section, QStringLiteral("Certificate"), certificate);
 }
