@@ -363,12 +363,53 @@ void CSyncEngine::KeepLocalCopy(CUnit& unit) {
     m_units.push_back(std::move(copy));
 }
 
+bool CSyncEngine::LocalUnchanged(const CUnit& unit) const {
+    const std::vector<const CToDoItem*> items = ItemsOf(unit.keys);
+    if (items.empty())
+        return unit.local.empty();
+    return CombinedDigest(ResourcesOf(items, m_seed)) == CombinedDigest(unit.local);
+}
+
 void CSyncEngine::Merge() {
     if (m_stopped)
         return;
+    if (m_mayMerge && !m_mayMerge()) {
+        QTimer::singleShot(250, this, [this] { Merge(); });
+        return;
+    }
     const size_t count = m_units.size(); // conflict copies are added behind
     for (size_t i = 0; i < count; ++i) {
         CUnit& unit = *m_units[i];
+        const bool replaces = unit.action == CUnit::download || unit.action == CUnit::conflict ||
+                              unit.action == CUnit::adopt || unit.action == CUnit::deleteLocal;
+        if (replaces) {
+            // An item whose reminder window is open stays as it is until the window closes:
+            // the next sync takes the server's change.
+            bool reminded = false;
+            for (const CToDoItem* item : ItemsOf(unit.keys))
+                reminded = reminded || item->m_pReminderWnd != nullptr;
+            if (reminded) {
+                unit.resultValid = unit.synced != nullptr;
+                if (unit.synced)
+                    unit.result = *unit.synced;
+                unit.action = CUnit::keep;
+                ++m_report.deferred;
+                continue;
+            }
+            // Changed here while the sync was asking the server: both versions are kept.
+            if (!LocalUnchanged(unit)) {
+                if (unit.action == CUnit::deleteLocal) {
+                    unit.resultValid = unit.synced != nullptr;
+                    if (unit.synced)
+                        unit.result = *unit.synced;
+                    unit.action = CUnit::keep;
+                    continue;
+                }
+                unit.local = ResourcesOf(ItemsOf(unit.keys), m_seed);
+                if (!unit.local.empty())
+                    unit.action = CUnit::conflict;
+            }
+        }
         switch (unit.action) {
         case CUnit::download:
         case CUnit::conflict:
@@ -391,10 +432,15 @@ void CSyncEngine::Merge() {
         }
     }
     if (m_listChanged) {
+        // A window must not go on showing items that left the list.
+        if (m_list->GetView())
+            m_list->RefreshView();
         m_list->SetModifiedFlag();
         if (!m_list->OnSaveDocument(m_list->GetPathName()))
             return Finish(
                 QStringLiteral("the list %1 could not be saved").arg(m_list->GetPathName()));
+        // The file holds everything now, changes not yet saved included.
+        m_list->SetModifiedFlag(false);
     }
     m_merged = true;
     Upload();

@@ -26,6 +26,7 @@ struct CSyncReport {
     int downloaded = 0;    // resources taken into the list
     int deletedLocal = 0;  // units removed from the list
     int conflicts = 0;     // units changed on both sides (the local version kept as a copy)
+    int deferred = 0;      // server changes left for the next sync (their reminder was open)
     QStringList refused;   // items the server refused, with its answer (they stay local)
 };
 
@@ -50,6 +51,11 @@ public:
     // once, from the event loop.
     void Run(CToDoDoc& list, const QUrl& collection, std::function<void(const CSyncReport&)> done);
 
+    // Asked before what came from the server goes into the list; while it answers false (a
+    // dialog holds an item of the list) the merge waits and asks again a little later. Without
+    // a gate the merge goes ahead at once.
+    void SetMergeGate(std::function<bool()> mayMerge) { m_mayMerge = std::move(mayMerge); }
+
 private:
     struct CUnit;
     struct CFetched;
@@ -58,6 +64,8 @@ private:
     void Plan();
     void Fetched();
     void Merge();
+    // Whether the list's items of `unit` are still as they were when the sync planned it.
+    bool LocalUnchanged(const CUnit& unit) const;
     void Upload();
     void Finish(const QString& error = {});
 
@@ -78,6 +86,7 @@ private:
     QString m_statePath;
     QString m_token; // the calendar's sync-token at the start of this sync
     std::function<void(const CSyncReport&)> m_done;
+    std::function<bool()> m_mayMerge;
     CSyncReport m_report;
     CSyncState m_state;
     std::map<QString, QString> m_remote; // path -> etag

@@ -155,6 +155,9 @@ public:
     bool DoSave(const QString& path);
     // Before the list closes: saves a changed list without asking. False keeps it open.
     bool SaveModified();
+    // Called after each save by DoSave (Save, the save after every change, closing); not for
+    // OnSaveDocument alone, which is how sync writes what it merged.
+    void SetSavedHandler(std::function<void()> saved) { m_onSaved = std::move(saved); }
     // Records the list for the next start (when the application records open lists) and gives
     // up the file. The owner destroys the list afterwards.
     void OnCloseDocument();
@@ -248,6 +251,7 @@ private:
 
     CListView* m_pView = nullptr;
     bool m_fModified = false;
+    std::function<void()> m_onSaved;
 
     static uint32_t NewListId();
     const uint32_t m_nListId = NewListId();

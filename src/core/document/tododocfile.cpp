@@ -284,6 +284,8 @@ bool CToDoDoc::DoSave(const QString& path) {
         return false;
     SetModifiedFlag(false);
     SetPathName(target, true);
+    if (m_onSaved)
+        m_onSaved();
     return true;
 }
 
