@@ -19,7 +19,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 	libgtest-dev libgmock-dev libbenchmark-dev libgsf-1-dev libglib2.0-dev libical-dev \
 	python3 python3-olefile python3-icalendar tzdata locales xvfb xauth fonts-dejavu-core \
 	desktop-file-utils appstream dpkg-dev file lintian \
-	fonts-liberation2 poppler-utils qtkeychain-qt6-dev radicale dbus
+	fonts-liberation2 poppler-utils qtkeychain-qt6-dev radicale dbus openssl
 
 # Only the fuzz targets need clang and its fuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev

@@ -4,7 +4,10 @@
 // and a users file (alice, password "secret", in plain text as Radicale's htpasswd reads it),
 // stopped when the object goes.
 
+#include "davclient.h"
+
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -35,11 +38,33 @@ inline bool WaitForPort(int port, int ms) {
 
 } // namespace radicale_detail
 
+// One request of `client`, its answer waited for.
+inline CDavReply SendAndWait(CDavClient& client, const QByteArray& verb, const QUrl& url,
+                             const QByteArray& body = {}, const DavHeaders& headers = {}) {
+    CDavReply answer;
+    QEventLoop loop;
+    client.Send(verb, url, body, headers, [&](const CDavReply& r) {
+        answer = r;
+        loop.quit();
+    });
+    loop.exec();
+    return answer;
+}
+
 class CRadicale {
 public:
-    bool Start() {
+    // `config` is the text of a configuration file of Radicale's own read at start (for
+    // example its storage options); empty: only the options given here.
+    bool Start(const QByteArray& config = {}) {
         if (!m_dir.isValid())
             return false;
+        QString configPath;
+        if (!config.isEmpty()) {
+            QFile file(m_dir.filePath(QStringLiteral("config")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size())
+                return false;
+            configPath = file.fileName();
+        }
         QFile users(m_dir.filePath(QStringLiteral("users")));
         if (!users.open(QIODevice::WriteOnly))
             return false;
@@ -48,7 +73,7 @@ public:
         port = radicale_detail::FreePort();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral(KALVORY_RADICALE),
-                        {QStringLiteral("--config"), QString(), QStringLiteral("--server-hosts"),
+                        {QStringLiteral("--config"), configPath, QStringLiteral("--server-hosts"),
                          QStringLiteral("127.0.0.1:%1").arg(port),
                          QStringLiteral("--storage-filesystem-folder"),
                          m_dir.filePath(QStringLiteral("storage")), QStringLiteral("--auth-type"),
@@ -66,11 +91,16 @@ public:
         m_process.waitForFinished(5000);
     }
     QUrl Url(const QString& path) const {
-        QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        QUrl url(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port));
         url.setPath(path);
         return url;
     }
+    // The folder in which Radicale keeps the collection at `path` ("/alice/work/").
+    QString CollectionFolder(const QString& path) const {
+        return m_dir.filePath(QStringLiteral("storage/collection-root")) + path;
+    }
     int port = 0;
+    QString scheme = QStringLiteral("http"); // "https" for a server started with TLS
 
 private:
     QTemporaryDir m_dir;

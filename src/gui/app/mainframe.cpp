@@ -7,11 +7,13 @@
 #include "app/todoapp.h"
 #include "dialogs/filterfiledialog.h"
 #include "dialogs/preferencessheet.h"
+#include "dialogs/syncsetupdlg.h"
 #include "document/export.h"
 #include "document/icalendar.h"
 #include "document/import1.h"
 #include "document/itemclipboard.h"
 #include "document/tododoc.h"
+#include "listsync.h"
 #include "resources/artwork.h"
 #include "resources/guistrings.h"
 #include "schedule/itemcommands.h"
@@ -82,6 +84,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(&m_sleep, &CSleepWatcher::Resumed, this, [this] {
         if (m_timer.isActive())
             OnTimer();
+        for (CToDoChildFrame* f : Frames())
+            f->Sync()->Resumed();
     });
 }
 
@@ -99,6 +103,7 @@ bool CMainFrame::Create() {
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         UpdateMenus();
         UpdateTitle();
+        UpdateSyncPane();
     });
     SetupActions();
     m_contextMenus = new CContextMenus([this](int id) { return Command(id); }, this);
@@ -168,6 +173,10 @@ void CMainFrame::SetupActions() {
                tr("Print the active list"));
     AddCommand(ID_FILE_PRINT_PREVIEW, tr("Print Pre&view"), QKeySequence(),
                tr("Show the printed pages"));
+    AddCommand(ID_SYNC_SETUP, tr("Calendar S&ync..."), QKeySequence(),
+               tr("Set up the calendar on a CalDAV server that the active list syncs with"));
+    AddCommand(ID_SYNC_NOW, tr("Sync &now"), QKeySequence(),
+               tr("Sync the active list with its calendar now"));
     AddCommand(ID_PREFERENCES, tr("Pre&ferences..."), QKeySequence(), tr("Change the preferences"));
     AddCommand(ID_APP_EXIT, tr("E&xit"), QKeySequence(), tr("Quit the program, saving the lists"));
     for (int i = 0; i < kRecentCount; ++i)
@@ -265,7 +274,8 @@ void CMainFrame::SetupMenus() {
         auto* file = new QMenu(tr("&File"), this);
         if (withList)
             addAll(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS,
-                          0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, 0, ID_PREFERENCES, 0});
+                          0, ID_SYNC_SETUP, ID_SYNC_NOW, 0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, 0,
+                          ID_PREFERENCES, 0});
         else
             addAll(file, {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_PREFERENCES, 0});
         recent = file;
@@ -370,8 +380,12 @@ bool CMainFrame::SetupStatusBar() {
     m_messagePane->setObjectName(QStringLiteral("MessagePane"));
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_messagePane->setMinimumWidth(screen ? screen->geometry().width() / 4 : 200);
+    m_syncPane = new QLabel(bar);
+    m_syncPane->setObjectName(QStringLiteral("SyncPane"));
+    m_syncPane->hide();
     bar->addWidget(m_clockPane);
     bar->addWidget(m_messagePane, 1);
+    bar->addPermanentWidget(m_syncPane);
     Command(ID_VIEW_STATUS_BAR)->setChecked(true);
     return true;
 }
@@ -529,6 +543,9 @@ void CMainFrame::UpdateCommandStates() {
         if (action->isCheckable())
             action->setChecked(state.checked);
     }
+    CToDoChildFrame* frame = ActiveFrame();
+    Command(ID_SYNC_SETUP)->setEnabled(withList && !doc->GetPathName().isEmpty());
+    Command(ID_SYNC_NOW)->setEnabled(frame && frame->Sync()->IsConfigured());
     const bool canCopy = CanCopy(doc);
     Command(ID_EDIT_CUT)->setEnabled(canCopy);
     Command(ID_EDIT_COPY)->setEnabled(canCopy);
@@ -617,6 +634,10 @@ CToDoChildFrame* CMainFrame::AddFrame(CToDoChildFrame* frame) {
     // The person's selection: at once. A rebuild of the tree happens inside the list's own
     // operations: once they returned.
     connect(frame->View(), &CToDoView::CurrentChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(frame, &CToDoChildFrame::SyncStatusChanged, this, [this, frame] {
+        if (frame == ActiveFrame())
+            UpdateSyncPane();
+    });
     connect(frame->View(), &CToDoView::TreeFilled, this, &CMainFrame::PostCommandUpdate);
     connect(frame->View(), &CToDoView::CommandRequested, this, [this](int id) {
         UpdateCommandStates();
@@ -634,6 +655,7 @@ CToDoChildFrame* CMainFrame::AddFrame(CToDoChildFrame* frame) {
             [this] {
                 UpdateMenus();
                 UpdateTitle();
+                UpdateSyncPane();
             },
             Qt::QueuedConnection);
     });
@@ -642,6 +664,8 @@ CToDoChildFrame* CMainFrame::AddFrame(CToDoChildFrame* frame) {
     frame->View()->setFocus();
     UpdateMenus();
     UpdateTitle();
+    // A list with a calendar syncs on opening (in the background).
+    frame->StartSync();
     return frame;
 }
 
@@ -732,6 +756,27 @@ void CMainFrame::OnPreferences() {
         ProcessTick(ID_TICK_NEWDAY);
 }
 
+void CMainFrame::OnSyncSetup() {
+    CToDoChildFrame* frame = ActiveFrame();
+    if (!frame)
+        return;
+    CSyncSetupDlg dlg(*frame->Document(), this);
+    // The window may close while the dialog is open (the session ends): the pointer tells.
+    QPointer<CToDoChildFrame> guard(frame);
+    if (dlg.exec() == QDialog::Accepted && guard)
+        guard->StartSync();
+}
+
+void CMainFrame::UpdateSyncPane() {
+    if (!m_syncPane)
+        return;
+    CToDoChildFrame* frame = ActiveFrame();
+    const QString text = frame ? frame->SyncStatusText() : QString();
+    m_syncPane->setText(text);
+    m_syncPane->setToolTip(frame ? frame->SyncStatusTip() : QString());
+    m_syncPane->setVisible(!text.isEmpty());
+}
+
 void CMainFrame::OnAbout() {
     CAboutDlg dlg(this);
     dlg.exec();
@@ -792,6 +837,8 @@ void CMainFrame::ConnectFileCommands() {
     OnFrameCommand(ID_FILE_PRINT_PREVIEW,
                    [this](CToDoChildFrame& frame) { ListPrinter::Preview(frame, *this); });
     OnCommand(ID_PREFERENCES, [this] { OnPreferences(); });
+    OnCommand(ID_SYNC_SETUP, [this] { OnSyncSetup(); });
+    OnFrameCommand(ID_SYNC_NOW, [](CToDoChildFrame& frame) { frame.Sync()->SyncNow(); });
     OnCommand(ID_APP_EXIT, [this] { close(); });
     for (int i = 0; i < kRecentCount; ++i)
         OnCommand(ID_FILE_MRU_FIRST + i, [this, i] { OpenRecentFile(i); });

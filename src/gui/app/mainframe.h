@@ -62,6 +62,8 @@ public:
     void OnRestore();
     void OnPreferences();
     void OnAbout();
+    // Calendar Sync... (60040): the setup dialog of the active list's sync.
+    void OnSyncSetup();
     QAction* Command(int id) const;
     CContextMenus* ContextMenus() const { return m_contextMenus; }
     bool IsInTray() const { return m_inTray; }
@@ -144,6 +146,8 @@ private:
     QToolBar* m_itemBar = nullptr;
     QLabel* m_clockPane = nullptr;
     QLabel* m_messagePane = nullptr;
+    QLabel* m_syncPane = nullptr; // the active list's sync
+    void UpdateSyncPane();
     QTimer m_timer;
     CTickDriver m_tick;
     CTimeChangeWatch m_timeWatch;

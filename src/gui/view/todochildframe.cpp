@@ -2,6 +2,7 @@
 
 #include "app/todoapp.h"
 #include "document/tododoc.h"
+#include "listsync.h"
 #include "resources/artwork.h"
 #include "view/literaltitle.h"
 #include "view/todoview.h"
@@ -10,9 +11,11 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QStyle>
+#include <QUrl>
 
 CToDoChildFrame::CToDoChildFrame(QWidget* parent)
-    : QMdiSubWindow(parent), m_doc(std::make_unique<CToDoDoc>()), m_view(new CToDoView) {
+    : QMdiSubWindow(parent), m_doc(std::make_unique<CToDoDoc>()), m_view(new CToDoView),
+      m_sync(new CListSync(*m_doc, TheApp().Settings(), this)) {
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWidget(m_view);
     m_view->SetDocument(m_doc.get());
@@ -20,11 +23,62 @@ CToDoChildFrame::CToDoChildFrame(QWidget* parent)
     TheApp().AddOpenList(m_doc.get());
     setWindowIcon(QIcon(QPixmap::fromImage(Artwork::TreePicture(3, 2))));
     connect(m_view, &CToDoView::TreeFilled, this, &CToDoChildFrame::UpdateTitle);
+    // What came from the server waits while a dialog is open: it may hold one of the items.
+    m_sync->SetMergeGate([] { return QApplication::activeModalWidget() == nullptr; });
+    m_sync->SetStatusHandler([this](const CListSyncStatus&) { emit SyncStatusChanged(); });
+    m_doc->SetSavedHandler([this] { m_sync->ListSaved(); });
 }
 
 CToDoChildFrame::~CToDoChildFrame() {
+    m_doc->SetSavedHandler(nullptr);
+    // No sync may reach the list once the window goes.
+    delete m_sync;
+    m_sync = nullptr;
     // The view goes with the window; the list must not call it afterwards.
     m_view->SetDocument(nullptr);
+}
+
+void CToDoChildFrame::StartSync() {
+    m_sync->Start();
+}
+
+namespace {
+
+QString HostOf(const QString& url) {
+    const QString host = QUrl(url).host();
+    return host.isEmpty() ? url : host;
+}
+
+} // namespace
+
+QString CToDoChildFrame::SyncStatusText() const {
+    const CListSyncStatus& s = m_sync->Status();
+    const QString host = HostOf(s.calendar);
+    switch (s.phase) {
+    case CListSyncStatus::off:
+        return QString();
+    case CListSyncStatus::running:
+        return tr("Syncing with %1...").arg(host);
+    case CListSyncStatus::synced:
+        return s.report.conflicts > 0
+                   ? tr("In sync with %1 since %2; %3 item(s) changed on both sides kept twice")
+                         .arg(host, s.lastSync.time().toString(QStringLiteral("HH:mm")))
+                         .arg(s.report.conflicts)
+                   : tr("In sync with %1 since %2")
+                         .arg(host, s.lastSync.time().toString(QStringLiteral("HH:mm")));
+    case CListSyncStatus::failed:
+        return tr("Sync with %1 failed; trying again at %2")
+            .arg(host, s.retryAt.time().toString(QStringLiteral("HH:mm:ss")));
+    }
+    return QString();
+}
+
+QString CToDoChildFrame::SyncStatusTip() const {
+    const CListSyncStatus& s = m_sync->Status();
+    if (s.phase != CListSyncStatus::failed)
+        return s.calendar;
+    return tr("%1\n%2 failed attempt(s) in a row: %3")
+        .arg(s.calendar, QString::number(s.failures), s.error);
 }
 
 void CToDoChildFrame::UpdateTitle() {

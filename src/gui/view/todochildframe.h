@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class CListSync;
 class CToDoDoc;
 class CToDoView;
 
@@ -18,6 +19,14 @@ public:
 
     CToDoDoc* Document() const { return m_doc.get(); }
     CToDoView* View() const { return m_view; }
+    // The list's sync with its calendar: started once the list is open (StartSync), told of
+    // every save.
+    CListSync* Sync() const { return m_sync; }
+    void StartSync();
+    // The status bar's text for the sync (empty when no calendar is set up), and the long
+    // form for its tip.
+    QString SyncStatusText() const;
+    QString SyncStatusTip() const;
 
     // Copies the window's placement into the list: the normal rectangle, maximised (shown
     // maximised, or minimised to be restored maximised) and minimised.
@@ -32,6 +41,7 @@ public:
 
 signals:
     void TitleChanged();
+    void SyncStatusChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,6 +55,7 @@ private:
 
     std::unique_ptr<CToDoDoc> m_doc;
     CToDoView* m_view;
+    CListSync* m_sync;
     QRect m_normal;
     bool m_placed = false;
     bool m_closed = false;

@@ -8,6 +8,7 @@
 #include "dialogs/dialogbase.h"
 #include "dialogs/edititemsheet.h"
 #include "dialogs/preferencessheet.h"
+#include "dialogs/syncsetupdlg.h"
 #include "document/tododoc.h"
 #include "model/todoitem.h"
 #include "notify/pagestatusdlg.h"
@@ -104,6 +105,7 @@ protected:
             {"purge", [this] { return std::make_unique<CPurgeDlg>(30, m_list); }},
             {"calendar", [this] { return std::make_unique<CCalendarDlg>(m_list); }},
             {"preferences", [] { return std::make_unique<CPreferencesSheet>(); }},
+            {"calendar sync", [this] { return std::make_unique<CSyncSetupDlg>(m_list); }},
             {"filter",
              [this] {
                  return std::make_unique<CFilterDlg>(m_filter, m_list, QStringLiteral("Filter"));
