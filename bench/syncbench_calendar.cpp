@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -19,13 +21,17 @@
 
 namespace {
 
-// KALVORY_SYNC_BENCH_ITEMS chooses another size (Radicale itself takes minutes for 10,000).
+// KALVORY_SYNC_BENCH_ITEMS chooses another size. The first sync up grows with the square of the
+// size on Radicale (see CalendarHolding): 10,000 items take it hours.
 int Items() {
     const int n = qEnvironmentVariableIntValue("KALVORY_SYNC_BENCH_ITEMS");
     return n > 0 ? n : 10000;
 }
 
-// Started on first use, stopped when the program ends.
+// Started on first use, stopped when the program ends. Radicale syncs every file it writes to
+// the disk (the item and its cache entry) and its configuration file cannot turn that off: the
+// benchmark keeps its storage in memory (a tmpfs such as /dev/shm, when there is one; set
+// TMPDIR to choose another place).
 CRadicale& Server() {
     static CRadicale server;
     static const bool started = server.Start();
@@ -34,17 +40,6 @@ CRadicale& Server() {
         std::exit(1);
     }
     return server;
-}
-
-CDavReply Send(CDavClient& client, const QByteArray& verb, const QUrl& url) {
-    CDavReply answer;
-    QEventLoop loop;
-    client.Send(verb, url, {}, {}, [&](const CDavReply& r) {
-        answer = r;
-        loop.quit();
-    });
-    loop.exec();
-    return answer;
 }
 
 CSyncReport Sync(CDavClient& client, CToDoDoc& list, const QUrl& calendar) {
@@ -63,7 +58,7 @@ CSyncReport Sync(CDavClient& client, CToDoDoc& list, const QUrl& calendar) {
 QUrl NewCalendar(CDavClient& client) {
     static int serial = 0;
     const QUrl url = Server().Url(QStringLiteral("/alice/bench%1/").arg(++serial));
-    Send(client, "MKCALENDAR", url);
+    SendAndWait(client, "MKCALENDAR", url);
     return url;
 }
 
@@ -81,6 +76,28 @@ std::unique_ptr<CToDoDoc> SavedList(const QString& name) {
     return list;
 }
 
+int Requests(const CDavClient& client) {
+    int n = 0;
+    for (const char* verb : {"PUT", "GET", "REPORT", "PROPFIND", "DELETE"})
+        n += client.Sent(verb);
+    return n;
+}
+
+// The timed part of an iteration (entered with the timing paused): one sync, and what it sent.
+void TimedSync(benchmark::State& state, CDavClient& client, CToDoDoc& list, const QUrl& calendar) {
+    const int puts = client.Sent("PUT"), gets = client.Sent("GET"), requests = Requests(client);
+    state.ResumeTiming();
+    const CSyncReport r = Sync(client, list, calendar);
+    if (!r.inSync)
+        state.SkipWithError(qPrintable(r.error));
+    state.counters["uploaded"] = r.uploaded;
+    state.counters["downloaded"] = r.downloaded;
+    state.counters["conflicts"] = r.conflicts;
+    state.counters["PUTs"] = client.Sent("PUT") - puts;
+    state.counters["GETs"] = client.Sent("GET") - gets;
+    state.counters["requests"] = Requests(client) - requests;
+}
+
 void BM_FirstSync(benchmark::State& state) {
     CDavClient client;
     client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
@@ -89,22 +106,52 @@ void BM_FirstSync(benchmark::State& state) {
         state.PauseTiming();
         const QUrl calendar = NewCalendar(client);
         auto list = SavedList(QStringLiteral("first%1.td2").arg(++serial));
-        state.ResumeTiming();
-        const CSyncReport r = Sync(client, *list, calendar);
-        if (!r.inSync)
-            state.SkipWithError(qPrintable(r.error));
-        state.counters["uploaded"] = r.uploaded;
-        state.counters["downloaded"] = r.downloaded;
-        state.counters["conflicts"] = r.conflicts;
+        TimedSync(state, client, *list, calendar);
+    }
+}
+
+// A calendar that holds the list's items already, as a first sync leaves it: the resources are
+// written straight into Radicale's storage folder. (Uploading them takes Radicale minutes: each
+// new resource makes it read every resource of the calendar to check that the UID is new.)
+QUrl CalendarHolding(CDavClient& client, const CToDoDoc& list) {
+    const QUrl url = NewCalendar(client);
+    std::map<int32_t, std::vector<const CToDoItem*>> byKey;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (const CToDoItem* item = list.GetItem(i); !item->IsPseudo() && !item->IsDeleted())
+            byKey[item->m_CreationDateTime.GetTime()].push_back(item);
+    const QString folder = Server().CollectionFolder(url.path());
+    for (const auto& [key, items] : byKey)
+        for (const auto& [uid, resource] : ResourcesOf(items, url.path())) {
+            QFile file(folder + QString::fromUtf8(uid) + QStringLiteral(".ics"));
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(resource.text) != resource.text.size())
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        }
+    return url;
+}
+
+// The first sync of a list with a calendar that holds its items already (a second machine, or
+// a lost state file): every resource is fetched and compared, nothing is written.
+void BM_FirstSyncWithAFilledCalendar(benchmark::State& state) {
+    CDavClient client;
+    client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = SavedList(QStringLiteral("filled%1.td2").arg(++serial));
+        const QUrl calendar = CalendarHolding(client, *list);
+        TimedSync(state, client, *list, calendar);
     }
 }
 
 void BM_IncrementalSyncAfterOneChange(benchmark::State& state) {
     CDavClient client;
     client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
-    const QUrl calendar = NewCalendar(client);
     auto list = SavedList(QStringLiteral("incremental.td2"));
-    if (!Sync(client, *list, calendar).inSync)
+    const QUrl calendar = CalendarHolding(client, *list);
+    // The first sync takes the calendar's resources as the list's (a generated chain that the
+    // calendar's form does not give back exactly is kept twice); a second one finds nothing to do.
+    if (!Sync(client, *list, calendar).inSync || Sync(client, *list, calendar).uploaded != 0)
         state.SkipWithError("the first sync failed");
     int n = 0;
     for (auto _ : state) {
@@ -114,13 +161,7 @@ void BM_IncrementalSyncAfterOneChange(benchmark::State& state) {
                 list->GetItem(i)->m_szDescription = QStringLiteral("changed %1").arg(++n);
                 break;
             }
-        state.ResumeTiming();
-        const CSyncReport r = Sync(client, *list, calendar);
-        if (!r.inSync)
-            state.SkipWithError(qPrintable(r.error));
-        state.counters["uploaded"] = r.uploaded;
-        state.counters["downloaded"] = r.downloaded;
-        state.counters["conflicts"] = r.conflicts;
+        TimedSync(state, client, *list, calendar);
     }
 }
 
@@ -144,9 +185,12 @@ void BM_LocalComparison(benchmark::State& state) {
 
 BENCHMARK(BM_LocalComparison)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSync)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FirstSyncWithAFilledCalendar)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_IncrementalSyncAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("TMPDIR") && QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        qputenv("TMPDIR", "/dev/shm");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
