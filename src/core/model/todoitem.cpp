@@ -102,15 +102,16 @@ QString FillConversions(const QString& format, std::initializer_list<QString> ar
 }
 
 // Carriage returns and line feeds become spaces, double quotes single quotes.
-QString CleanField(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c == u'\r' || c == u'\n')
-            c = u' ';
-        else if (c == u'"')
-            c = u'\'';
+// A field of the comma-separated form from `from` on: line breaks become spaces and double
+// quotes single ones.
+void CleanField(QString& text, qsizetype from) {
+    QChar* c = text.data() + from;
+    for (QChar* end = text.data() + text.size(); c != end; ++c) {
+        if (*c == u'\r' || *c == u'\n')
+            *c = u' ';
+        else if (*c == u'"')
+            *c = u'\'';
     }
-    return out;
 }
 
 } // namespace
@@ -344,7 +345,7 @@ int CToDoItem::GetText(QString& out) const {
 }
 
 int CToDoItem::GetDelimitedLine(QString& out) const {
-    out.clear();
+    out.resize(0); // keeps the room of the line before
     CToDoApp* app = App();
     if (!IsRealKind(m_wType) || !app)
         return 0;
@@ -352,20 +353,26 @@ int CToDoItem::GetDelimitedLine(QString& out) const {
     const bool timed = HasTimeShown(m_wType);
     QString status;
     GetStatusText(status, false);
-    const QString fields[] = {
-        LoadString(kKindLabels + m_wType),
-        CleanField(m_szDescription),
-        intl.FormatShortDate(GetNoonDate()),
-        timed ? intl.FormatTime(GetTimeOfDay(), false) : QString(),
-        timed ? intl.FormatTime(m_Duration, false) : QString(),
-        LoadStringList(kPriorityNames).value(m_wPriority + 1),
-        status,
-        CleanField(m_szDetails),
+    // Each field quoted and followed by a comma; a text field without its line breaks and with
+    // single for double quotes.
+    const auto field = [&out](QStringView text, bool clean) {
+        out += u'"';
+        const qsizetype start = out.size();
+        out += text;
+        if (clean)
+            CleanField(out, start);
+        out += QLatin1String("\",");
     };
-    for (const QString& field : fields)
-        out += u'"' + field + QStringLiteral("\",");
+    field(LoadString(kKindLabels + m_wType), false);
+    field(m_szDescription, true);
+    field(intl.FormatShortDate(GetNoonDate()), false);
+    field(timed ? intl.FormatTime(GetTimeOfDay(), false) : QString(), false);
+    field(timed ? intl.FormatTime(m_Duration, false) : QString(), false);
+    field(LoadStringList(kPriorityNames).value(m_wPriority + 1), false);
+    field(status, false);
+    field(m_szDetails, true);
     out.chop(1);
-    out += QStringLiteral("\r\n");
+    out += QLatin1String("\r\n");
     return 1;
 }
 
