@@ -8,11 +8,151 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+// The C library's printf sets itself up for every call, which costs more than the formatting of
+// a line: the conversions the log's lines use are printed here (d i u x X c s %, the flags - and
+// 0, a width, the lengths hh h l ll z), byte for byte as the C library prints them.
+int LogFormat(char* out, size_t size, const char* format, va_list args) {
+    size_t n = 0;
+    const auto put = [&](char c) {
+        if (n + 1 >= size)
+            return false;
+        out[n++] = c;
+        return true;
+    };
+    for (const char* f = format; *f; ++f) {
+        if (*f != '%') {
+            if (!put(*f))
+                return -1;
+            continue;
+        }
+        ++f;
+        bool left = false, zero = false;
+        for (;; ++f) {
+            if (*f == '-')
+                left = true;
+            else if (*f == '0')
+                zero = true;
+            else
+                break;
+        }
+        size_t width = 0;
+        while (*f >= '0' && *f <= '9')
+            width = width * 10 + size_t(*f++ - '0');
+        int length = 0; // -2 hh, -1 h, 1 l, 2 ll, 3 z
+        if (*f == 'h') {
+            length = f[1] == 'h' ? -2 : -1;
+            f += f[1] == 'h' ? 2 : 1;
+        } else if (*f == 'l') {
+            length = f[1] == 'l' ? 2 : 1;
+            f += f[1] == 'l' ? 2 : 1;
+        } else if (*f == 'z') {
+            length = 3;
+            ++f;
+        }
+        char digits[24];
+        const char* text = digits;
+        size_t textLength = 0;
+        bool negative = false;
+        bool number = true;
+        switch (*f) {
+        case 'd':
+        case 'i': {
+            long long v = length == 2 ? va_arg(args, long long)
+                        : length == 1 ? va_arg(args, long)
+                        : length == 3 ? static_cast<long long>(va_arg(args, ssize_t))
+                                      : va_arg(args, int);
+            if (length == -1)
+                v = static_cast<short>(v);
+            else if (length == -2)
+                v = static_cast<signed char>(v);
+            negative = v < 0;
+            unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(v)
+                                            : static_cast<unsigned long long>(v);
+            char* end = digits + sizeof digits;
+            char* p = end;
+            do {
+                *--p = char('0' + u % 10);
+                u /= 10;
+            } while (u);
+            text = p;
+            textLength = size_t(end - p);
+            break;
+        }
+        case 'u':
+        case 'x':
+        case 'X': {
+            unsigned long long u = length == 2 ? va_arg(args, unsigned long long)
+                                 : length == 1 ? va_arg(args, unsigned long)
+                                 : length == 3 ? va_arg(args, size_t)
+                                               : va_arg(args, unsigned);
+            if (length == -1)
+                u = static_cast<unsigned short>(u);
+            else if (length == -2)
+                u = static_cast<unsigned char>(u);
+            const unsigned base = *f == 'u' ? 10 : 16;
+            const char* figures = *f == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            char* end = digits + sizeof digits;
+            char* p = end;
+            do {
+                *--p = figures[u % base];
+                u /= base;
+            } while (u);
+            text = p;
+            textLength = size_t(end - p);
+            break;
+        }
+        case 'c':
+            if (length != 0)
+                return -1;
+            digits[0] = static_cast<char>(va_arg(args, int));
+            textLength = 1;
+            number = false;
+            break;
+        case 's': {
+            if (length != 0)
+                return -1;
+            const char* v = va_arg(args, const char*);
+            text = v ? v : "(null)";
+            textLength = std::strlen(text);
+            number = false;
+            break;
+        }
+        case '%':
+            if (!put('%'))
+                return -1;
+            continue;
+        default:
+            return -1;
+        }
+        const size_t shown = textLength + (negative ? 1 : 0);
+        const size_t pad = width > shown ? width - shown : 0;
+        const bool zeros = zero && !left && number;
+        if (n + pad + shown + 1 > size)
+            return -1;
+        if (!left && !zeros)
+            for (size_t i = 0; i < pad; ++i)
+                out[n++] = ' ';
+        if (negative)
+            out[n++] = '-';
+        if (zeros)
+            for (size_t i = 0; i < pad; ++i)
+                out[n++] = '0';
+        std::memcpy(out + n, text, textLength);
+        n += textLength;
+        if (left)
+            for (size_t i = 0; i < pad; ++i)
+                out[n++] = ' ';
+    }
+    out[n] = '\0';
+    return static_cast<int>(n);
+}
 
 CDiagnosticLog::~CDiagnosticLog() {
     Close();
@@ -72,8 +212,13 @@ int CDiagnosticLog::WriteV(const char* format, va_list args) {
     char small[768];
     va_list copy;
     va_copy(copy, args);
-    const int needed = std::vsnprintf(small, sizeof small, format, copy);
+    int needed = LogFormat(small, sizeof small, format, copy);
     va_end(copy);
+    if (needed < 0) {
+        va_copy(copy, args);
+        needed = std::vsnprintf(small, sizeof small, format, copy);
+        va_end(copy);
+    }
     if (needed <= 0)
         return 0;
     const size_t length = static_cast<size_t>(needed);

@@ -60,6 +60,11 @@ bool OpenLog(bool append);
 int WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CloseLog();
 
+// The log's own printf into `out` (`size` bytes), for the conversions its lines use; answers the
+// length, or -1 (the C library's vsnprintf is used then) for a format it does not handle or a
+// text that does not fit. Uses up `args`.
+int LogFormat(char* out, size_t size, const char* format, va_list args);
+
 // An item's text as it goes into the log: UTF-8 with line breaks, tabs and the other control
 // characters written as \n, \r, \t and \xNN, so that no text can start a line of its own.
 // With `keepLineBreaks` (the notes of a dump, shown over several lines) CR and LF stay.

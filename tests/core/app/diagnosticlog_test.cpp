@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -190,6 +195,60 @@ TEST_F(DiagnosticLogTest, TheLogAndTheSettingsAreCreatedForTheOwnerOnly) {
     EXPECT_EQ(mode(folder), 0700u);
     EXPECT_EQ(mode(KalvoryStateDir()) & 077, 0u);
     EXPECT_EQ(mode(KalvoryConfigDir()) & 077, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// LogFormat and the C library's vsnprintf on the same format and arguments.
+struct Formatted {
+    int fastLength;
+    std::string fast, library;
+};
+Formatted FormatBoth(size_t size, const char* format, ...) __attribute__((format(printf, 2, 3)));
+Formatted FormatBoth(size_t size, const char* format, ...) {
+    std::vector<char> fast(size), library(4096);
+    va_list args, copy;
+    va_start(args, format);
+    va_copy(copy, args);
+    const int fastLength = LogFormat(fast.data(), size, format, copy);
+    va_end(copy);
+    std::vsnprintf(library.data(), library.size(), format, args);
+    va_end(args);
+    return {fastLength, fastLength >= 0 ? std::string(fast.data(), size_t(fastLength)) : std::string(),
+            std::string(library.data())};
+}
+
+TEST(LogFormatTest, PrintsTheConversionsOfTheLogAsTheCLibraryDoes) {
+    const Formatted cases[] = {
+        FormatBoth(64, "NewDay - Due - (%ld) %s\n", 1797588000L, "Call item number 7"),
+        FormatBoth(64, "%ld %ld %lld", LONG_MIN, 0L, LLONG_MIN),
+        FormatBoth(64, "%u %lu %zu", 0u, ULONG_MAX, size_t(12345)),
+        FormatBoth(64, "0x%04X 0x%08X 0x%04x %x", 0xABu, 0xFFFFFFFFu, 0x1Au, 0u),
+        FormatBoth(64, "[%5d][%-5d][%05d][%05u]", -42, 42, -42, 7u),
+        FormatBoth(64, "[%8s][%-8s][%2s]", "ab", "cd", "long text"),
+        FormatBoth(64, "%d %i %hd %hhd %hu %hhu", INT_MIN, INT_MAX, 70000, 300, 70000, 300),
+        FormatBoth(64, "%c%c %% %s", 'o', 'k', "!"),
+        FormatBoth(64, "%s", ""),
+    };
+    for (const Formatted& c : cases) {
+        EXPECT_GE(c.fastLength, 0) << c.library;
+        EXPECT_EQ(c.fast, c.library);
+    }
+}
+
+TEST(LogFormatTest, LeavesOtherFormatsAndTextsTooLongToTheCLibrary) {
+    EXPECT_EQ(FormatBoth(64, "%.2s", "abc").fastLength, -1);
+    EXPECT_EQ(FormatBoth(64, "%f", 1.5).fastLength, -1);
+    EXPECT_EQ(FormatBoth(64, "%p", static_cast<void*>(nullptr)).fastLength, -1);
+    EXPECT_EQ(FormatBoth(64, "%*d", 3, 4).fastLength, -1);
+    EXPECT_EQ(FormatBoth(64, "%+d", 4).fastLength, -1);
+    const Formatted fits = FormatBoth(6, "%s", "12345");
+    EXPECT_EQ(fits.fast, "12345");
+    EXPECT_EQ(FormatBoth(6, "%s", "123456").fastLength, -1);
+    EXPECT_EQ(FormatBoth(6, "123456").fastLength, -1);
+    EXPECT_EQ(FormatBoth(6, "%6d", 1).fastLength, -1);
 }
 
 } // namespace
