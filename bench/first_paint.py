@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The desktop program's first paint of a list, whole process, as a person starts it.
 
-    bench/first_paint.py BUILD_DIR [--old OLD_BUILD_DIR] [--items N] [--runs R] [--cpu C]
+    bench/first_paint.py BUILD_DIR [--old OLD_BUILD_DIR]... [--items N] [--runs R] [--cpu C]
                          [--platform P] [--keep DIR]
 
 Starts BUILD_DIR/src/app/kalvory on a fresh copy of a generated list of N items around today
@@ -9,8 +9,8 @@ Starts BUILD_DIR/src/app/kalvory on a fresh copy of a generated list of N items 
 logs under the category kalvory.startup: the first paint of the list's tree and the save that
 opening made necessary, both counted from just before the process was started. Then ends the
 program with SIGTERM (the orderly close) and checks that the list on disk holds the marks.
-Prints every run and the medians. With --old, the runs of the two builds alternate, on the
-same list, so that a loaded machine weighs on both alike. The platform is offscreen unless --platform says otherwise
+Prints every run and the medians. With --old (once or more), the runs of the builds
+alternate, on the same list, so that a loaded machine weighs on all of them alike. The platform is offscreen unless --platform says otherwise
 (xcb needs DISPLAY).
 """
 import argparse
@@ -66,14 +66,14 @@ def run_once(kalvory, master, work, cpu, platform):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
-    ap.add_argument("--old")
+    ap.add_argument("--old", action="append", default=[])
     ap.add_argument("--items", type=int, default=100000)
     ap.add_argument("--runs", type=int, default=15)
     ap.add_argument("--cpu", type=int)
     ap.add_argument("--platform", default="offscreen")
     ap.add_argument("--keep", help="folder for the generated list (kept between calls)")
     args = ap.parse_args()
-    builds = ([args.old] if args.old else []) + [args.build]
+    builds = args.old + [args.build]
     genlist = os.path.join(args.build, "bench", "kalvory_genlist")
     work = tempfile.mkdtemp(prefix="firstpaint.")
     keep = args.keep or work

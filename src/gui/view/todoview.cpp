@@ -184,7 +184,7 @@ bool CToDoView::SetTreeFont(const CListFont* font) {
 }
 
 void CToDoView::PostSave() {
-    if (m_painted) {
+    if (!m_holdSaves) {
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -207,6 +207,7 @@ void CToDoView::RunPendingSave() {
     if (!m_savePending)
         return;
     m_savePending = false;
+    m_holdSaves = false; // later saves run as they are posted, drawn or not
     m_saveTimer.stop();
     // A save or a close since then left nothing to save.
     if (m_doc && m_doc->IsModified())
@@ -442,6 +443,7 @@ void CToDoView::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
     if (!m_painted) {
         m_painted = true;
+        m_holdSaves = false;
         StartupTrace::Mark("first-paint");
         // A zero timer: the save runs once this drawing has reached the screen.
         if (m_savePending)

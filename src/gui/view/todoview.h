@@ -41,7 +41,8 @@ public:
     void ShowTree(CDateTree tree) override;
     bool SetTreeFont(const CListFont* font) override;
     // After the tree's first drawing, a queued save; before it, the save waits for that drawing
-    // (see HasPendingSave). Closing the list saves a changed list either way.
+    // or half a second (see HasPendingSave), once. Closing the list saves a changed list
+    // either way.
     void PostSave() override;
     void PostExpandAll() override;
 
@@ -132,7 +133,8 @@ private:
     CToDoItem* m_dragItem = nullptr; // the list's item of the drag node
     QPersistentModelIndex m_insertMark;
     bool m_painted = false;     // the viewport was drawn at least once
-    bool m_savePending = false; // a save posted before that, not run yet
+    bool m_holdSaves = true;    // until the first drawing or the first held save's run
+    bool m_savePending = false; // a save posted while held, not run yet
     QTimer m_saveTimer;
     QTimer m_scrollTimer;
     int m_scrollStep = 0;

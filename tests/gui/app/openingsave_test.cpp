@@ -102,6 +102,20 @@ protected:
         frame.close();
     }
 
+    // A change after the opening's save: its save is queued and runs as soon as the loop does.
+    void ExpectALaterSaveToRunAtOnce(CToDoChildFrame& child) {
+        CToDoDoc& list = *child.Document();
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetItem(i)->m_szDescription == QStringLiteral("Tidy up"))
+                list.GetItem(i)->m_szDescription = QStringLiteral("Tidy up the cellar");
+        list.SetModifiedFlag();
+        child.View()->PostSave();
+        EXPECT_FALSE(child.View()->HasPendingSave());
+        QApplication::processEvents();
+        EXPECT_FALSE(list.IsModified());
+        EXPECT_NE(FileBytes(path).indexOf("Tidy up the cellar"), -1);
+    }
+
     CMainFrame frame;
     CWidgetUserInterface ui;
     QString path;
@@ -124,14 +138,8 @@ TEST_F(OpeningSaveTest, TheWindowIsDrawnFirstAndTheMarksAreSavedRightAfter) {
     EXPECT_TRUE(SavedSince(path, before));
     EXPECT_FALSE(child->Document()->IsModified());
 
-    // Once drawn, a change's save is queued as usual: it runs as soon as the loop does.
-    child->Document()->GetItem(1)->m_szDescription = QStringLiteral("Tidy up the cellar");
-    child->Document()->SetModifiedFlag();
-    child->View()->PostSave();
-    EXPECT_FALSE(child->View()->HasPendingSave());
-    QApplication::processEvents();
-    EXPECT_FALSE(child->Document()->IsModified());
-    EXPECT_NE(FileBytes(path).indexOf("Tidy up the cellar"), -1);
+    // Once drawn, a change's save is queued as usual.
+    ExpectALaterSaveToRunAtOnce(*child);
 }
 
 // Closing before the save ran, by each way a list is closed: its window, the main window, the
@@ -194,6 +202,9 @@ TEST_F(OpeningSaveTest, AWindowThatIsNeverDrawnSavesTheMarksAllTheSame) {
     EXPECT_FALSE(watch.painted);
     EXPECT_FALSE(child->View()->HasPendingSave());
     EXPECT_FALSE(child->Document()->IsModified());
+
+    // Only the opening's save waits: a later change's save is queued, drawn or not.
+    ExpectALaterSaveToRunAtOnce(*child);
 }
 
 } // namespace
