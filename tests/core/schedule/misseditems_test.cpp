@@ -114,6 +114,25 @@ TEST_F(MissedItemsTest, WatchesNestAndOnlyTheOutermostShows) {
               (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
 }
 
+// A copy of a list that another program holds for writing reminds and launches nothing; what
+// passed is that program's news, not this one's.
+TEST_F(MissedItemsTest, AReadOnlyCopyOfAListIsNoNews) {
+    const QString path = TestEnv::TempDir() + QStringLiteral("/missed-shared.td2");
+    auto writer = std::make_unique<CToDoDoc>();
+    FillStartList(*writer);
+    ASSERT_TRUE(writer->OnSaveDocument(path));
+    CToDoDoc& list = OpenList();
+    {
+        CMissedItemsWatch watch;
+        ASSERT_TRUE(list.Open(path));
+        ASSERT_TRUE(list.IsReadOnly());
+        ProcessTick(ID_TICK_NEWDAY, &list);
+    }
+    EXPECT_TRUE(Find(list, QStringLiteral("Dentist"))->IsDone()) << "its state as it stands";
+    EXPECT_TRUE(ui.missed.empty());
+    EXPECT_TRUE(LogLines().filter(QStringLiteral("Missed - ")).isEmpty());
+}
+
 // The machine sleeps from 10:00 to 12:00 over an Appointment of 11:00 to 11:30 and an
 // Application of 11:15 lasting ten minutes; awake, the same hours pass a minute at a time.
 TEST_F(MissedItemsTest, ATickAfterSleepCollectsWhatTheMinutesWouldHaveShown) {
