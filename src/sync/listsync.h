@@ -35,7 +35,7 @@ struct CListSyncStatus {
 };
 
 // When an open list syncs with the calendar set up for it (CSyncSettings): on opening, a few
-// seconds after each save (one sync for a burst of saves), every few minutes, shortly after the
+// seconds after each save (one sync for a burst of saves), every 45 seconds, shortly after the
 // machine wakes up, and at once on request. A failed sync is tried again later, each time after
 // twice the wait (up to a limit); the status says so. Everything runs on the event loop: the
 // network never blocks it. The password is read from the secret store for every sync.
@@ -48,7 +48,9 @@ public:
     // The waits, in milliseconds: after a save, between syncs, the first retry and the longest.
     struct CTimings {
         int afterSave = 5000;
-        int period = 5 * 60 * 1000;
+        // Another machine's change shows within a minute; with a sync token a sync that finds
+        // nothing new is one small request.
+        int period = 45 * 1000;
         int firstRetry = 30 * 1000;
         int longestRetry = 15 * 60 * 1000;
         int afterResume = 5000;
