@@ -101,6 +101,7 @@ void TimedSync(benchmark::State& state, CDavClient& client, CToDoDoc& list, cons
 void BM_FirstSync(benchmark::State& state) {
     CDavClient client;
     client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+    client.SetTimeout(120 * 1000);
     int serial = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -127,6 +128,18 @@ QUrl CalendarHolding(CDavClient& client, const CToDoDoc& list) {
                 file.write(resource.text) != resource.text.size())
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
         }
+    // Radicale reads and caches every resource on its first listing of the calendar (minutes
+    // for 10,000): that happens here, before the timing.
+    client.SetTimeout(30 * 60 * 1000);
+    SendAndWait(client, "PROPFIND", url,
+                "<?xml version=\"1.0\"?><d:propfind xmlns:d=\"DAV:\"><d:prop><d:getetag/>"
+                "</d:prop></d:propfind>",
+                {{"Depth", "1"}});
+    SendAndWait(client, "REPORT", url,
+                "<?xml version=\"1.0\"?><d:sync-collection xmlns:d=\"DAV:\"><d:sync-token/>"
+                "<d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop></d:sync-collection>",
+                {{"Depth", "0"}});
+    client.SetTimeout(120 * 1000);
     return url;
 }
 
@@ -135,6 +148,7 @@ QUrl CalendarHolding(CDavClient& client, const CToDoDoc& list) {
 void BM_FirstSyncWithAFilledCalendar(benchmark::State& state) {
     CDavClient client;
     client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+    client.SetTimeout(120 * 1000);
     int serial = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -147,6 +161,7 @@ void BM_FirstSyncWithAFilledCalendar(benchmark::State& state) {
 void BM_IncrementalSyncAfterOneChange(benchmark::State& state) {
     CDavClient client;
     client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+    client.SetTimeout(120 * 1000);
     auto list = SavedList(QStringLiteral("incremental.td2"));
     const QUrl calendar = CalendarHolding(client, *list);
     // The first sync takes the calendar's resources as the list's (a generated chain that the
