@@ -23,5 +23,9 @@ int RunPage(const QStringList& args);
 int RunPrint(const QStringList& args);
 int RunSync(const QStringList& args);
 
+// kalvory-cli: the program's own arguments, which print, sync and page hand over as they are to
+// kalvory-cli-full (in that program those commands run themselves).
+void SetHandOverArguments(int argc, char** argv);
+
 // The whole program: the command name first. Answers the exit status.
 int RunCommandLine(const QStringList& args);

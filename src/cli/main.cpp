@@ -2,7 +2,9 @@
 #include "commands.h"
 
 #include <QCoreApplication>
+#if !defined(KALVORY_CLI_HANDOVER)
 #include <QGuiApplication>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 namespace {
 
+#if !defined(KALVORY_CLI_HANDOVER)
 // The printed report needs fonts, and fonts need the graphical side of Qt; never a display,
 // so the offscreen platform serves unless the caller chose one.
 bool NeedsFonts(int argc, char** argv) {
@@ -22,11 +25,16 @@ void StartUpMessages(QtMsgType type, const QMessageLogContext&, const QString& t
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "%s\n", qUtf8Printable(text));
 }
+#endif
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
+#if defined(KALVORY_CLI_HANDOVER)
+    SetHandOverArguments(argc, argv);
+    app = std::make_unique<QCoreApplication>(argc, argv);
+#else
     if (NeedsFonts(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -36,6 +44,7 @@ int main(int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("kalvory-cli"));
     return RunCommandLine(QCoreApplication::arguments().mid(1));
 }

@@ -1209,6 +1209,36 @@ TEST_F(PrintTest, WritesTheReportAsAPdfWithoutADisplayAndActsOnNothing) {
     EXPECT_FALSE(QFileInfo::exists(CListStorage::LockPathFor(m_path)));
 }
 
+TEST_F(PrintTest, PrintSyncAndPageRunInTheFullProgramWhichTheOthersDoNotLoad) {
+    // The dynamic loader lists what a program loads when asked to (what ldd does).
+    QProcess trace;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    trace.setProcessEnvironment(env);
+    trace.start(QStringLiteral(KALVORY_CLI_PATH), {QStringLiteral("--help")});
+    ASSERT_TRUE(trace.waitForFinished(60000));
+    const QString loaded = QString::fromLocal8Bit(trace.readAllStandardOutput());
+    EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << S(loaded);
+    for (const char* library : {"libQt6Gui", "libQt6Network", "libQt6SerialPort", "keychain"})
+        EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
+
+    // Without the full program beside it (nor where an installation puts it), those commands
+    // say so; the others run on.
+    const QString alone = Path(QStringLiteral("alone"));
+    ASSERT_TRUE(QDir().mkpath(alone));
+    const QString copy = alone + QStringLiteral("/kalvory-cli");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVORY_CLI_PATH), copy));
+    for (const char* command : {"print", "sync", "page"}) {
+        const CRun r = Run({QLatin1String(command), QStringLiteral("--help")}, {}, {}, copy);
+        EXPECT_EQ(r.code, 1) << command;
+        EXPECT_EQ(S(r.out), "") << command;
+        EXPECT_EQ(S(r.err), "kalvory-cli: cannot start kalvory-cli-full for '" + std::string(command) +
+                                "': No such file or directory\n");
+    }
+    const CRun agenda = Run({QStringLiteral("agenda"), m_path}, {}, {}, copy);
+    EXPECT_EQ(agenda.code, 0) << S(agenda.err);
+}
+
 TEST_F(PrintTest, FromDaysAndPaperChooseWhatIsPrintedAndOnWhat) {
     const CRun r = Run({QStringLiteral("print"), m_path, QStringLiteral("-o"), Pdf(),
                         QStringLiteral("--from"), Iso(DayAt(10)), QStringLiteral("--days"),
