@@ -256,6 +256,47 @@ TEST_F(SyncTest, EditsAndDeletesOnEachSideReachTheOther) {
     EXPECT_EQ(RemoteCount(), 2);
 }
 
+// The desktop program's window may hold an item (a dialog) while the server's answers come in,
+// and the person may change the list meanwhile: the merge waits for the gate, and an item
+// changed here while its new version came from the server is kept twice.
+TEST_F(SyncTest, TheMergeWaitsForItsGateAndKeepsAnEditMadeDuringTheSync) {
+    std::unique_ptr<CToDoDoc> a, b;
+    TwoInSync(a, b);
+    a->GetItem(IndexOf(*a, QStringLiteral("Buy milk")))->m_szDescription =
+        QStringLiteral("Buy oat milk");
+    ASSERT_TRUE(Sync(*a).inSync);
+
+    CSyncEngine engine(client);
+    int asked = 0;
+    engine.SetMergeGate([&] {
+        ++asked;
+        if (asked < 3) {
+            // Closed: nothing of the server's has reached the list yet.
+            EXPECT_EQ(CountOf(*b, QStringLiteral("Buy oat milk")), 0);
+            return false;
+        }
+        // The person edits the item just before the merge.
+        b->GetItem(IndexOf(*b, QStringLiteral("Buy milk")))->m_szDescription =
+            QStringLiteral("Buy soy milk");
+        return true;
+    });
+    CSyncReport report;
+    QEventLoop loop;
+    engine.Run(*b, calendar, [&](const CSyncReport& r) {
+        report = r;
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_TRUE(report.inSync) << S(report.error);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(report.conflicts, 1);
+    EXPECT_EQ(CountOf(*b, QStringLiteral("Buy oat milk")), 1);
+    EXPECT_EQ(CountOf(*b, QStringLiteral("Buy soy milk")), 1);
+    EXPECT_FALSE(b->IsModified()) << "the merged list was saved";
+    ASSERT_TRUE(Sync(*a).inSync);
+    EXPECT_EQ(CountOf(*a, QStringLiteral("Buy soy milk")), 1);
+}
+
 TEST_F(SyncTest, AChangeOnBothSidesKeepsBothVersions) {
     std::unique_ptr<CToDoDoc> a, b;
     TwoInSync(a, b);
@@ -503,7 +544,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SyncFailureTest,
                                            FailureCase{"ChangedMeanwhile412", 207, 412,
                                                        "changed on the server"},
                                            FailureCase{"WriteFails500", 207, 500, "500"},
-                      FailureCase{"ItemRefused413", 207, 413, "refused"}),
+                                           FailureCase{"ItemRefused413", 207, 413, "refused"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
