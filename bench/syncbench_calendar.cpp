@@ -32,8 +32,14 @@ int Items() {
 // the disk (the item and its cache entry) and its configuration file cannot turn that off: the
 // benchmark keeps its storage in memory (a tmpfs such as /dev/shm, when there is one; set
 // TMPDIR to choose another place).
+//
+// KALVORY_SYNC_BENCH_RADICALE names another command that starts Radicale with the same options
+// (for example one that changes how it stores items), to see what the server's side costs.
 CRadicale& Server() {
     static CRadicale server;
+    if (const QString program = qEnvironmentVariable("KALVORY_SYNC_BENCH_RADICALE");
+        !program.isEmpty())
+        server.program = program;
     static const bool started = server.Start();
     if (!started) {
         std::fprintf(stderr, "Radicale did not start\n");

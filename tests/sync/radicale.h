@@ -72,16 +72,15 @@ public:
         users.close();
         port = radicale_detail::FreePort();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(KALVORY_RADICALE),
-                        {QStringLiteral("--config"), configPath, QStringLiteral("--server-hosts"),
-                         QStringLiteral("127.0.0.1:%1").arg(port),
-                         QStringLiteral("--storage-filesystem-folder"),
-                         m_dir.filePath(QStringLiteral("storage")), QStringLiteral("--auth-type"),
-                         QStringLiteral("htpasswd"), QStringLiteral("--auth-htpasswd-filename"),
-                         users.fileName(), QStringLiteral("--auth-htpasswd-encryption"),
-                         QStringLiteral("plain"), QStringLiteral("--auth-delay"),
-                         QStringLiteral("0"), QStringLiteral("--logging-level"),
-                         QStringLiteral("warning")});
+        m_process.start(
+            program, {QStringLiteral("--config"), configPath, QStringLiteral("--server-hosts"),
+                      QStringLiteral("127.0.0.1:%1").arg(port),
+                      QStringLiteral("--storage-filesystem-folder"),
+                      m_dir.filePath(QStringLiteral("storage")), QStringLiteral("--auth-type"),
+                      QStringLiteral("htpasswd"), QStringLiteral("--auth-htpasswd-filename"),
+                      users.fileName(), QStringLiteral("--auth-htpasswd-encryption"),
+                      QStringLiteral("plain"), QStringLiteral("--auth-delay"), QStringLiteral("0"),
+                      QStringLiteral("--logging-level"), QStringLiteral("warning")});
         return m_process.waitForStarted(10000) && radicale_detail::WaitForPort(port, 15000);
     }
     ~CRadicale() {
@@ -101,6 +100,7 @@ public:
     }
     int port = 0;
     QString scheme = QStringLiteral("http"); // "https" for a server started with TLS
+    QString program = QStringLiteral(KALVORY_RADICALE);
 
 private:
     QTemporaryDir m_dir;
