@@ -106,6 +106,7 @@ public:
         bool uniform = false;
         long offset = 0;
         int64_t firstLocalDay = 0;
+        int64_t firstMidnight = 0;           // the moment the first local day began
         CTimeStamp::Local first{}, second{}; // the dates of the local days it spans
         int32_t firstKey = 0, secondKey = 0;  // and their day keys
     };
@@ -118,19 +119,17 @@ public:
         bool secondDay; // the later of the two local days of the slot
     };
     bool Locate(int32_t t, Place& place) {
-        const int32_t day = t / 86400;
+        const int32_t day = static_cast<int32_t>(static_cast<uint32_t>(t) / 86400u);
         Slot& slot = m_slots[static_cast<size_t>(day) % kSlots];
-        if (slot.day != day) {
-            slot.day = day;
-            slot.uniform = Measure(day, slot);
-        }
+        if (slot.day != day) [[unlikely]]
+            Refill(slot, day);
         if (!slot.uniform)
             return false;
-        const int64_t local = int64_t(t) + slot.offset;
-        const int64_t localDay = FloorDays(local);
+        // Seconds since the first local day's midnight: below a day for that day, else the next.
+        const int64_t sinceMidnight = int64_t(t) - slot.firstMidnight;
         place.slot = &slot;
-        place.secondDay = localDay != slot.firstLocalDay;
-        place.secondsOfDay = static_cast<int32_t>(local - localDay * 86400);
+        place.secondDay = sinceMidnight >= 86400;
+        place.secondsOfDay = static_cast<int32_t>(place.secondDay ? sinceMidnight - 86400 : sinceMidnight);
         return true;
     }
     // The components of `t` (not negative); false when its day has no single offset.
@@ -163,6 +162,11 @@ public:
     }
 
 private:
+    // Out of the way of the lookups, which are nearly all answered by the table.
+    [[gnu::noinline]] static void Refill(Slot& slot, int32_t day) {
+        slot.day = day;
+        slot.uniform = Measure(day, slot);
+    }
 
     // Whether `day` has one offset, its components at both ends being the arithmetic ones.
     static bool Measure(int32_t day, Slot& slot) {
@@ -173,6 +177,7 @@ private:
             slot.offset != offsetEnd)
             return false;
         slot.firstLocalDay = FloorDays(begin + slot.offset);
+        slot.firstMidnight = slot.firstLocalDay * 86400 - slot.offset;
         DateOfDay(slot.firstLocalDay, slot.first);
         DateOfDay(slot.firstLocalDay + 1, slot.second);
         slot.firstKey = DayKey(slot.first);
@@ -239,12 +244,20 @@ int CTimeStamp::GetMinute() const { return LocalOf(*this).minute; }
 int CTimeStamp::GetSecond() const { return LocalOf(*this).second; }
 int CTimeStamp::GetDayOfWeek() const { return LocalOf(*this).dayOfWeek; }
 
+namespace {
+// The answers for the moments the table does not give, out of the way of the others.
+[[gnu::noinline]] CTimeInterval SystemTimeOfDay(CTimeStamp t) {
+    const CTimeStamp::Local l = LocalOf(t);
+    return CTimeInterval(0, l.hour, l.minute, l.second);
+}
+[[gnu::noinline]] int32_t SystemDayKey(CTimeStamp t) { return DayKey(LocalOf(t)); }
+} // namespace
+
 CTimeInterval TimeOfDay(CTimeStamp t) {
     int32_t seconds = 0;
     if (t.GetTime() >= 0 && DayOffsets().FindTimeOfDay(t.GetTime(), seconds))
         return CTimeInterval(seconds);
-    const CTimeStamp::Local l = LocalOf(t);
-    return CTimeInterval(0, l.hour, l.minute, l.second);
+    return SystemTimeOfDay(t);
 }
 
 CTimeStamp DateAtNoon(CTimeStamp t) { return t - TimeOfDay(t) + CTimeInterval(43200); }
@@ -257,7 +270,7 @@ int32_t LocalDayKey(CTimeStamp t) {
     int32_t key = 0;
     if (t.GetTime() >= 0 && DayOffsets().FindDayKey(t.GetTime(), key))
         return key;
-    return DayKey(LocalOf(t));
+    return SystemDayKey(t);
 }
 
 bool SameDay(CTimeStamp a, CTimeStamp b) { return LocalDayKey(a) == LocalDayKey(b); }
