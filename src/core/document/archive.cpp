@@ -269,6 +269,27 @@ QString CArchiveReader::ReadKeyword() {
     return text;
 }
 
+QStringList CArchiveReader::ReadKeywords(uint32_t count) {
+    if (count == 0)
+        return QStringList();
+    const qsizetype start = m_pos;
+    QStringList list;
+    list.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        list.append(ReadKeyword());
+    constexpr size_t kMostKept = 64;
+    constexpr qsizetype kLongestKept = 256;
+    const QByteArrayView stored(m_data.constData() + start, m_pos - start);
+    if (stored.size() > kLongestKept)
+        return list;
+    for (const auto& [bytes, kept] : m_keywordLists)
+        if (QByteArrayView(bytes) == stored)
+            return kept;
+    if (m_keywordLists.size() < kMostKept)
+        m_keywordLists.emplace_back(stored.toByteArray(), list);
+    return list;
+}
+
 void CArchiveReader::ReleaseRead() {
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t base = reinterpret_cast<uintptr_t>(m_data.constData());

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <exception>
@@ -82,6 +83,8 @@ public:
     QString ReadString();
     // A keyword: as ReadString, but equal keywords read by this reader share one text.
     QString ReadKeyword();
+    // `count` keywords (ReadKeyword each); equal lists read by this reader share one list.
+    QStringList ReadKeywords(uint32_t count);
 
     // Gives the memory of the whole pages already read back to the system. Only for data that
     // nobody reads again: those bytes read as zeros afterwards.
@@ -95,6 +98,7 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_released = 0; // the bytes before this are given back
     std::vector<std::pair<QByteArray, QString>> m_keywords; // the keywords read so far
+    std::vector<std::pair<QByteArray, QStringList>> m_keywordLists; // and their lists
     uint32_t m_docVersion;
 };
 

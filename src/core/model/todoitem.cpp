@@ -535,10 +535,11 @@ void CToDoItem::Serialize(CArchiveReader& ar) {
     }
     if (v >= kVersionKeywords) {
         const uint32_t count = ar.ReadCount(1); // every keyword takes at least its length byte
-        if (count > 0)
-            m_Keywords.reserve(count);
-        for (uint32_t i = 0; i < count; ++i)
-            m_Keywords.append(ar.ReadKeyword());
+        const QStringList keywords = ar.ReadKeywords(count);
+        if (m_Keywords.isEmpty())
+            m_Keywords = keywords; // shared with the items of the same keywords
+        else
+            m_Keywords += keywords;
     }
 }
 

@@ -244,6 +244,19 @@ TEST(ArchiveTest, EqualKeywordsShareOneTextAndEveryLengthFormReads) {
     EXPECT_EQ(read[0].constData(), read[2].constData()) << "the second Home shares the first's text";
     EXPECT_NE(read[0].constData(), read[1].constData());
     ExpectEndOfFile(Bytes({5, 'H', 'o'}), [](CArchiveReader& a) { a.ReadKeyword(); }, "cut keyword");
+
+    // Whole lists: equal ones share one list, and none is no list at all.
+    CArchiveWriter lists;
+    for (const char* text : {"Home", "Work", "Work", "Home", "Work"})
+        lists.WriteString(Utf8(text));
+    CArchiveReader l(lists.TakeData());
+    const QStringList first = l.ReadKeywords(2), second = l.ReadKeywords(1), third = l.ReadKeywords(2);
+    EXPECT_EQ(first, (QStringList{Utf8("Home"), Utf8("Work")}));
+    EXPECT_EQ(second, (QStringList{Utf8("Work")}));
+    EXPECT_EQ(third, (QStringList{Utf8("Home"), Utf8("Work")})) << "the bytes after the first list";
+    EXPECT_TRUE(l.AtEnd());
+    EXPECT_EQ(first.constData(), third.constData()) << "equal lists share one";
+    EXPECT_TRUE(l.ReadKeywords(0).isEmpty());
 }
 
 } // namespace
