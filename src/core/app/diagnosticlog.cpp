@@ -28,8 +28,14 @@ int LogFormat(char* out, size_t size, const char* format, va_list args) {
     };
     for (const char* f = format; *f; ++f) {
         if (*f != '%') {
-            if (!put(*f))
+            // The text up to the next conversion at once.
+            const char* run = std::strchr(f, '%');
+            const size_t length = run ? size_t(run - f) : std::strlen(f);
+            if (n + length + 1 > size)
                 return -1;
+            std::memcpy(out + n, f, length);
+            n += length;
+            f += length - 1;
             continue;
         }
         ++f;
@@ -255,27 +261,27 @@ QByteArray LogText(const QString& text, bool keepLineBreaks) {
             return u < 0x20 || u == 0x7F;
         }))
         return utf8;
-    QByteArray out;
-    out.reserve(utf8.size());
+    // Room for the longest form, four characters a byte; cut to what was written.
+    QByteArray out(utf8.size() * 4, Qt::Uninitialized);
+    char* to = out.data();
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         if (u >= 0x20 && u != 0x7F) {
-            out += c;
+            *to++ = c;
         } else if (keepLineBreaks && (c == '\n' || c == '\r')) {
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
+            *to++ = c;
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            *to++ = '\\';
+            *to++ = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
         } else {
             static const char hex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 0xF];
+            *to++ = '\\';
+            *to++ = 'x';
+            *to++ = hex[u >> 4];
+            *to++ = hex[u & 0xF];
         }
     }
+    out.truncate(to - out.data());
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "model/intlsettings.h"
 
+#include <algorithm>
+
 #include "app/userinterface.h"
 #include "resources/stringtable.h"
 #include "settings/profilefile.h"
@@ -41,6 +43,49 @@ void AppendNum2(QString& out, int v) {
         out += QString::number(v);
     }
 }
+
+// A time or date text built on the stack and made a QString once, cut to its longest length
+// as the whole text would be.
+class CShortText {
+public:
+    void Char(char16_t c) {
+        if (m_size < kRoom)
+            m_text[m_size++] = c;
+    }
+    void Append(QStringView text) {
+        for (const QChar c : text)
+            Char(c.unicode());
+    }
+    // As AppendNum2 does.
+    void Num2(int v) {
+        if (v >= 0 && v < 100) {
+            Char(char16_t(u'0' + v / 10));
+            Char(char16_t(u'0' + v % 10));
+        } else if (v > -10 && v < 0) {
+            Char(u'-');
+            Char(char16_t(u'0' - v));
+        } else {
+            Append(QString::number(v));
+        }
+    }
+    // As QString::number does.
+    void Number(int v) {
+        if (v >= 10 && v < 100)
+            Char(char16_t(u'0' + v / 10));
+        if (v >= 0 && v < 100)
+            Char(char16_t(u'0' + v % 10));
+        else
+            Append(QString::number(v));
+    }
+    QString Text(qsizetype longest) const {
+        return QString(reinterpret_cast<const QChar*>(m_text), std::min(m_size, longest));
+    }
+
+private:
+    static constexpr qsizetype kRoom = 64; // more than any text is cut to
+    char16_t m_text[kRoom];
+    qsizetype m_size = 0;
+};
 
 QString Num2(int v) {
     QString out;
@@ -216,24 +261,22 @@ QString CIntlSettings::FormatTime(CTimeInterval t, bool withSeconds) const {
         }
     }
 
-    QString out;
-    out.reserve(kMaxTimeText + 1);
+    CShortText out;
     if (m_iTLZero)
-        AppendNum2(out, h);
+        out.Num2(h);
     else
-        out += QString::number(h);
-    out += m_sTime;
-    AppendNum2(out, m);
+        out.Number(h);
+    out.Append(m_sTime);
+    out.Num2(m);
     if (withSeconds) {
-        out += m_sTime;
-        AppendNum2(out, s);
+        out.Append(m_sTime);
+        out.Num2(s);
     }
     if (twelveHour) {
-        out += u' ';
-        out += afterNoon ? m_s2359 : m_s1159;
+        out.Char(u' ');
+        out.Append(afterNoon ? m_s2359 : m_s1159);
     }
-    out.truncate(kMaxTimeText);
-    return out;
+    return out.Text(kMaxTimeText);
 }
 
 QString CIntlSettings::FormatTimeHMS(int hours, int minutes, int seconds, bool withSeconds) const {
@@ -260,15 +303,13 @@ QString CIntlSettings::FormatShortDate(CTimeStamp t) const {
         a = yy;
         c = l.day;
     }
-    QString out;
-    out.reserve(kMaxDateText + 1);
-    AppendNum2(out, a);
-    out += m_chDateSep;
-    AppendNum2(out, b);
-    out += m_chDateSep;
-    AppendNum2(out, c);
-    out.truncate(kMaxDateText);
-    return out;
+    CShortText out;
+    out.Num2(a);
+    out.Char(m_chDateSep.unicode());
+    out.Num2(b);
+    out.Char(m_chDateSep.unicode());
+    out.Num2(c);
+    return out.Text(kMaxDateText);
 }
 
 QString CIntlSettings::FormatDate(CTimeStamp t) const {
@@ -319,7 +360,12 @@ QString CIntlSettings::FormatLongDate(CTimeStamp t) const {
 QString CIntlSettings::FormatDateTime(CTimeStamp t) const {
     CTimeStamp::Local l{1970, 1, 1, 0, 0, 0, 5};
     t.GetLocal(l);
-    return FormatShortDate(t) + u' ' + FormatTimeHMS(l.hour, l.minute, l.second, true);
+    const QString date = FormatShortDate(t), time = FormatTimeHMS(l.hour, l.minute, l.second, true);
+    QString out(date.size() + 1 + time.size(), Qt::Uninitialized);
+    QChar* to = std::copy(date.begin(), date.end(), out.data());
+    *to++ = u' ';
+    std::copy(time.begin(), time.end(), to);
+    return out;
 }
 
 CTimeStamp CIntlSettings::ParseDate(const QString& text) const {

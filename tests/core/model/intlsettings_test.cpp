@@ -191,6 +191,9 @@ TEST(IntlSettingsTest, FormatTimeInBothClocks) {
         {1, 1, ":", "PM", 0, -1, -5, true, "00:-1:-5"},
         {1, 1, ":", "PM", -1, -30, 0, false, "-1:-30"},
         {1, 1, ":", "PM", -10, 0, 0, false, "-10:00"},
+        // A time text is cut to 15 characters.
+        {1, 1, ":::::", "PM", 9, 5, 7, true, "09:::::05:::::0"},
+        {0, 0, "::", "afternoon", 13, 5, 0, false, "1::05 afternoon"},
     };
     for (const Case& c : cases) {
         CIntlSettings intl;
