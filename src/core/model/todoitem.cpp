@@ -278,7 +278,11 @@ void CToDoItem::SetReminderAt(int on, CTimeStamp moment) {
 bool CToDoItem::MinutesSinceReminder(int& minutes) const {
     if (m_RemindTime == CTimeInterval(-1) || m_fRemind == 0)
         return false;
-    minutes = ((Today() - GetReminderDay()) + (NowTimeOfDay() - m_RemindTime)).GetTotalMinutes();
+    // Whole minutes rounded down, so that the seconds before the moment count as a minute still
+    // ahead (rounding towards zero would answer 0 for up to 59 seconds before it).
+    const int32_t seconds =
+        ((Today() - GetReminderDay()) + (NowTimeOfDay() - m_RemindTime)).GetTotalSeconds();
+    minutes = seconds >= 0 ? seconds / 60 : -((59 - seconds) / 60);
     return true;
 }
 

@@ -373,6 +373,21 @@ TEST_F(ToDoItemTest, MinutesSinceReminder) {
     minutes = 7;
     EXPECT_FALSE(item.MinutesSinceReminder(minutes));
     EXPECT_EQ(minutes, 7);
+
+    // Whole minutes counted from the reminder moment: any moment before it is negative (a
+    // reminder never shows up to a minute early), the first minute from it on is 0.
+    item.SetReminderAt(1, At(2026, 12, 18, 10, 0));
+    const struct {
+        int hour, minute, second, minutes;
+    } cases[] = {
+        {9, 58, 59, -2}, {9, 59, 0, -1}, {9, 59, 1, -1}, {9, 59, 59, -1},
+        {10, 0, 0, 0},   {10, 0, 59, 0}, {10, 1, 0, 1},  {10, 1, 59, 1},
+    };
+    for (const auto& c : cases) {
+        TestEnv::SetLocalNow(2026, 12, 18, c.hour, c.minute, c.second);
+        ASSERT_TRUE(item.MinutesSinceReminder(minutes));
+        EXPECT_EQ(minutes, c.minutes) << c.hour << ":" << c.minute << ":" << c.second;
+    }
 }
 
 // ---- Text forms ----

@@ -93,6 +93,22 @@ TEST_F(NewMinuteTest, TheTypicalEventFromReminderToDone) {
     }
 }
 
+// A reminder moment between two whole minutes (as "Remind again in" sets it, counted from the
+// moment of the answer) shows at the first minute after it, never at the minute before it.
+TEST_F(NewMinuteTest, AReminderBetweenTwoMinutesShowsAfterItsMomentNotBefore) {
+    CToDoDoc& list = OpenList();
+    auto owned = Item(ITEM_APPOINTMENT, Noon(2026, 12, 18), Hm(15, 0), "Call back");
+    owned->SetReminderAt(1, CTimeStamp(2026, 12, 18, 13, 50, 30));
+    CToDoItem* item = Add(list, std::move(owned));
+    StartClockAt(At(2026, 12, 18, 13, 40));
+    RunUntil(At(2026, 12, 18, 13, 50));
+    EXPECT_TRUE(ui.opened.empty()) << "30 seconds before its moment";
+    EXPECT_FALSE(item->IsUpcoming());
+    RunUntil(At(2026, 12, 18, 13, 51));
+    EXPECT_EQ(ui.opened, std::vector<CToDoItem*>{item});
+    EXPECT_TRUE(item->IsUpcoming());
+}
+
 // What the person does with the window of that appointment (duration one hour).
 TEST_F(NewMinuteTest, AnsweringTheReminderWindow) {
     const struct {
