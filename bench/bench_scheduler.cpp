@@ -1,6 +1,7 @@
 // The minute and day processing over a year of mixed items (100,000 of them).
 #include "benchsupport.h"
 
+#include "app/todoapp.h"
 #include "document/tododoc.h"
 #include "model/clock.h"
 #include "model/todoitem.h"
@@ -116,11 +117,13 @@ QString UndatedListFile(bool outOfOrder) {
     return path;
 }
 
-// Opening such a list: reading it, and the day processing that carries every undated item.
+// Opening such a list: reading it, and the day processing that carries every undated item
+// (the list takes part in it, as a list with a window does, from its opening on).
 void BM_OpenWithUndated(benchmark::State& state) {
     const QString path = UndatedListFile(state.range(0) != 0);
     for (auto _ : state) {
         CToDoDoc list;
+        TheApp().AddOpenList(&list);
         benchmark::DoNotOptimize(list.OnOpenDocument(path));
         state.PauseTiming();
         list.OnCloseDocument();

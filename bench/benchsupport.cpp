@@ -3,6 +3,7 @@
 #include "app/todoapp.h"
 #include "document/tododoc.h"
 #include "model/clock.h"
+#include "schedule/programlauncher.h"
 
 #include <QTemporaryDir>
 
@@ -15,6 +16,13 @@ QTemporaryDir& Dir() {
     static QTemporaryDir dir;
     return dir;
 }
+
+// The Applications that the minute processing launches are answered as started but not run: a
+// benchmark measures the program's own work, not the system starting processes.
+class CNoLauncher : public CProgramLauncher {
+public:
+    int Launch(const QString&) override { return kStarted; }
+};
 } // namespace
 
 void EnsureBenchApp() {
@@ -22,6 +30,8 @@ void EnsureBenchApp() {
         setenv("TZ", "Europe/Berlin", 1);
         tzset();
         auto* a = new CToDoApp(Dir().path() + QStringLiteral("/kalvory3.ini"));
+        static CNoLauncher launcher;
+        a->m_pProgramLauncher = &launcher;
         a->Intl().Load(a->Settings());
         a->Preferences().Load(a->Settings());
         CClock::SetFixed(CTimeStamp(2026, 12, 18, 10, 0, 0).GetTime());

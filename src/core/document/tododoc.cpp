@@ -19,6 +19,16 @@ namespace {
 // together, then Reminders, then placeholders.
 unsigned OrderClass(const CToDoItem& item) { return item.m_wType == ITEM_APPLICATION ? unsigned(ITEM_APPOINTMENT) : unsigned(item.m_wType); }
 
+// Whether `item` ranks before `entry` of the same day and order class `c`: a ToDo Item's higher
+// priority, an Appointment's earlier time.
+bool RanksBefore(const CToDoItem& item, unsigned c, const CToDoItem& entry) {
+    if (c == ITEM_TODO)
+        return entry.m_wPriority < item.m_wPriority;
+    if (c == ITEM_APPOINTMENT)
+        return item.m_DueTime < entry.m_DueTime;
+    return false;
+}
+
 // Whether `item` goes before `entry` when the insertion walk reaches it.
 bool GoesBefore(const CToDoItem& item, int32_t itemDay, const CToDoItem& entry) {
     const CTimeStamp entryNoon = entry.GetNoonDate();
@@ -27,11 +37,7 @@ bool GoesBefore(const CToDoItem& item, int32_t itemDay, const CToDoItem& entry) 
     const unsigned c = OrderClass(item), ce = OrderClass(entry);
     if (ce != c)
         return ce > c;
-    if (c == ITEM_TODO)
-        return entry.m_wPriority < item.m_wPriority;
-    if (c == ITEM_APPOINTMENT)
-        return item.m_DueTime < entry.m_DueTime;
-    return false;
+    return RanksBefore(item, c, entry);
 }
 
 } // namespace
@@ -158,18 +164,20 @@ std::vector<std::unique_ptr<CToDoItem>> CToDoDoc::TakeItemsIf(const std::functio
 }
 
 bool CToDoDoc::AddItemsOfOneDayUnsorted(std::vector<std::unique_ptr<CToDoItem>>& items) {
+    const CTimeStamp firstDue = items.front()->m_DueDate;
     const int32_t day = LocalDayKey(items.front()->GetNoonDate());
     const unsigned orderClass = OrderClass(*items.front());
     for (const auto& item : items)
-        if (LocalDayKey(item->GetNoonDate()) != day || OrderClass(*item) != orderClass)
+        if ((item->m_DueDate != firstDue && LocalDayKey(item->GetNoonDate()) != day) ||
+            OrderClass(*item) != orderClass)
             return false;
     // Items of one day and class go before the same entries the better their rank is (a ToDo
     // Item's higher priority, an Appointment's earlier time), and before one another by rank
     // alone. So the walk of each insertion stops, among the list's own entries, at a position
     // that only grows as the rank gets worse; and where several stop at one entry, they stand
     // in order of rank, equal ranks in the order they came.
-    const auto before = [day](const std::unique_ptr<CToDoItem>& a, const std::unique_ptr<CToDoItem>& b) {
-        return GoesBefore(*a, day, *b);
+    const auto before = [orderClass](const std::unique_ptr<CToDoItem>& a, const std::unique_ptr<CToDoItem>& b) {
+        return RanksBefore(*a, orderClass, *b);
     };
     for (auto& item : items)
         item->m_pDoc = this;
@@ -338,9 +346,11 @@ void CToDoDoc::RefreshView() {
             TakeItemAt(static_cast<int>(i)).reset();
             continue;
         }
-        const int32_t day = LocalDayKey(m_Items[i]->GetNoonDate());
-        itemOnCurrentDay = itemOnCurrentDay || day == currentDay;
-        itemOnToday = itemOnToday || day == today;
+        if (!itemOnCurrentDay || !itemOnToday) {
+            const int32_t day = LocalDayKey(m_Items[i]->GetNoonDate());
+            itemOnCurrentDay = itemOnCurrentDay || day == currentDay;
+            itemOnToday = itemOnToday || day == today;
+        }
         m_Items[i]->m_pDoc = this;
     }
     const auto addPlaceholder = [this](CTimeStamp day) {

@@ -189,11 +189,16 @@ CTimeStamp CToDoItem::GetReminderDay() const {
 bool CToDoItem::IsPendingOn(CTimeStamp day) const {
     if (IsPseudo())
         return false;
-    const CTimeStamp today = Today();
-    if (day == CTimeStamp(0))
-        day = today;
-    if (SameDay(day, today) && IsOverdue() && !IsDone())
-        return true;
+    // Today is asked for only when it matters: most items are neither overdue nor asked about
+    // today by the 0 day.
+    const bool overdue = IsOverdue() && !IsDone();
+    if (day == CTimeStamp(0) || overdue) {
+        const CTimeStamp today = Today();
+        if (day == CTimeStamp(0))
+            day = today;
+        if (overdue && SameDay(day, today))
+            return true;
+    }
     // An item without a date belongs to no day (the 0 stamp is a real day of 1970).
     const CTimeStamp due = GetNoonDate();
     return due != CTimeStamp(0) && SameDay(day, due);
