@@ -78,3 +78,50 @@ std::unique_ptr<CToDoDoc> MakeList(int count, unsigned seed) {
     }
     return doc;
 }
+
+QByteArray PeersCalendar() {
+    QByteArray t =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Peers//Generator//EN\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+        "TZNAME:CET\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+        "TZNAME:CEST\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    t.reserve(40 * 1024 * 1024);
+    for (int i = 0; i < 100000; ++i) {
+        const int day = i % 365, month = 1 + day / 31 % 12, dom = 1 + day % 28;
+        const QByteArray date = "2027" + QByteArray::number(month).rightJustified(2, '0') +
+                                QByteArray::number(dom).rightJustified(2, '0');
+        const QByteArray hour = QByteArray::number(8 + i % 10).rightJustified(2, '0');
+        t += "BEGIN:VEVENT\r\nUID:event-" + QByteArray::number(i) +
+             "@peers.example\r\nDTSTAMP:20261201T100000Z\r\n";
+        if (i % 50 == 0)
+            t += "DTSTART;VALUE=DATE:" + date + "\r\n";
+        else
+            t += "DTSTART;TZID=Europe/Berlin:" + date + 'T' + hour +
+                 "3000\r\nDTEND;TZID=Europe/Berlin:" + date + 'T' + hour + "5500\r\n";
+        t += "SUMMARY:Meeting number " + QByteArray::number(i) +
+             " about the quarterly plan\r\n"
+             "DESCRIPTION:Agenda: figures\\, plans\\nand the next steps for team " +
+             QByteArray::number(i % 40) + "\r\nLOCATION:Room " + QByteArray::number(i % 30) +
+             "\r\nCATEGORIES:Work,Team\r\n"
+             "ATTENDEE;CN=Someone:mailto:someone@peers.example\r\n";
+        if (i % 10 == 0)
+            t += "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:"
+                 "Reminder\r\nEND:VALARM\r\n";
+        t += "END:VEVENT\r\n";
+    }
+    for (int i = 0; i < 10000; ++i) {
+        t += "BEGIN:VTODO\r\nUID:todo-" + QByteArray::number(i) +
+             "@peers.example\r\nDTSTAMP:20261201T100000Z\r\n"
+             "SUMMARY:Task " +
+             QByteArray::number(i) + "\r\nPRIORITY:" + QByteArray::number(i % 10) + "\r\n";
+        if (i % 3)
+            t += "DUE;VALUE=DATE:2027" + QByteArray::number(1 + i % 12).rightJustified(2, '0') +
+                 "15\r\n";
+        t += i % 4 == 0 ? "STATUS:COMPLETED\r\nCOMPLETED:20261130T120000Z\r\n"
+                        : "STATUS:NEEDS-ACTION\r\n";
+        t += "END:VTODO\r\n";
+    }
+    return t + "END:VCALENDAR\r\n";
+}

@@ -1,7 +1,7 @@
 // Writes a generated list of COUNT items (the benchmarks' mix, around 18 December 2026) to
-// OUT.td2, for the whole-process measurements of bench/whole_process.sh. DAY (YYYY-MM-DD) puts
-// the year of items around another day, e.g. today's for the desktop program's start-up, whose
-// marks depend on the real clock.
+// OUT.td2, or the peers' iCalendar data set to OUT.ics, for the whole-process measurements of
+// bench/whole_process.sh. DAY (YYYY-MM-DD) puts the year of items around another day, e.g.
+// today's for the desktop program's start-up, whose marks depend on the real clock.
 #include "benchsupport.h"
 
 #include "document/tododoc.h"
@@ -10,14 +10,23 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--peers-ics") == 0) {
+        QFile out(QString::fromLocal8Bit(argv[2]));
+        const QByteArray text = PeersCalendar();
+        return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() ? 0 : 1;
+    }
     if (argc < 3 || argc > 5) {
-        std::fputs("usage: kalvory_genlist COUNT OUT.td2 [SEED [DAY]]\n", stderr);
+        std::fputs("usage: kalvory_genlist COUNT OUT.td2 [SEED [DAY]]\n"
+                   "       kalvory_genlist --peers-ics OUT.ics\n",
+                   stderr);
         return 2;
     }
     QCoreApplication app(argc, argv);
