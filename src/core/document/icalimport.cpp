@@ -3,6 +3,7 @@
 // together as chains.
 #include "document/icalendar.h"
 #include "document/icalform_p.h"
+#include "document/icalparse_p.h"
 
 #include "app/diagnosticlog.h"
 #include "app/todoapp.h"
@@ -355,6 +356,7 @@ public:
     bool Read(const QByteArray& text, const std::vector<CPiece>& pieces);
 
 private:
+    bool ReadPieces(const QByteArray& text, const std::vector<CPiece>& pieces);
     bool Component(icalcomponent* c, bool todo, CComponent& out);
     void ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment, CTimeStamp endMoment,
                    CComponent& comp);
@@ -918,14 +920,23 @@ bool CReader::Place(std::vector<CComponent>& comps) {
 }
 
 bool CReader::Read(const QByteArray& text, const std::vector<CPiece>& pieces) {
-    for (const CPiece& p : pieces) {
-        if (p.name != "VTIMEZONE")
-            continue;
-        if (icalcomponent* c =
-                icalparser_parse_string(text.mid(p.begin, p.end - p.begin).constData()))
-            m_zones.Add(c);
-    }
-    std::vector<CComponent> comps;
+    // As icalparser_parse_string: a malformed line is an error libical notes, never one it
+    // stops on.
+    const icalerrorstate wasMalformed = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+    const bool read = ReadPieces(text, pieces);
+    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, wasMalformed);
+    return read;
+}
+
+bool CReader::ReadPieces(const QByteArray& text, const std::vector<CPiece>& pieces) {
+    std::string line;
+    for (const CPiece& p : pieces)
+        if (p.name == "VTIMEZONE")
+            if (icalcomponent* c = ParseComponent(text.constData(), p.begin, p.end, line))
+                m_zones.Add(c);
+    std::vector<CComponentStream::CSpan> spans;
+    std::vector<bool> todos;
     for (const CPiece& p : pieces) {
         const bool todo = p.name == "VTODO";
         if (p.name == "VTIMEZONE")
@@ -934,17 +945,27 @@ bool CReader::Read(const QByteArray& text, const std::vector<CPiece>& pieces) {
             ++m_out.dropped[QString::fromUtf8(p.name)];
             continue;
         }
-        ComponentPtr c(icalparser_parse_string(text.mid(p.begin, p.end - p.begin).constData()));
-        icalerror_clear_errno();
-        if (!c ||
-            icalcomponent_isa(c.get()) != (todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT)) {
-            ++m_out.dropped[QString::fromUtf8(p.name)];
-            continue;
+        spans.push_back({p.begin, p.end});
+        todos.push_back(todo);
+    }
+    std::vector<CComponent> comps;
+    comps.reserve(spans.size());
+    {
+        CComponentStream stream(text.constData(), std::move(spans), ParseWorkers());
+        for (size_t i = 0; i < todos.size(); ++i) {
+            const bool todo = todos[i];
+            icalcomponent* c = stream.Take(i);
+            icalerror_clear_errno();
+            if (!c ||
+                icalcomponent_isa(c) != (todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT)) {
+                ++m_out.dropped[todo ? QStringLiteral("VTODO") : QStringLiteral("VEVENT")];
+                continue;
+            }
+            CComponent comp;
+            if (!Component(c, todo, comp))
+                return false;
+            comps.push_back(std::move(comp));
         }
-        CComponent comp;
-        if (!Component(c.get(), todo, comp))
-            return false;
-        comps.push_back(std::move(comp));
     }
     Place(comps);
     for (const auto& [kind, count] : m_droppedKinds) {
