@@ -40,6 +40,7 @@ constexpr int kFirstYear = 1970, kLastYear = 2037;
 constexpr int kRangeDays = 365;
 constexpr int kMaxIterations = 200000;        // steps of one rule's expansion
 constexpr int64_t kIterationBudget = 5000000; // steps of all expansions of one file
+constexpr size_t kBatch = 256;                // components read in one go by one thread
 
 // ---- Text and the cutting into components ----
 
@@ -345,6 +346,34 @@ struct CComponent {
     bool hasAlarmOffset = false; // reminder moment minus start moment
     int spanDays = 1;            // an all-day event's days
     bool earlyStart = false;     // a series whose start lies before stored dates
+    QString error;               // why no item could be made of it
+};
+
+// Reads components into items, with its own counts of what it left out: one for each thread
+// that reads.
+class CComponentReader {
+public:
+    explicit CComponentReader(const CZones& zones) : m_zones(zones) {}
+    // False, with Error(), for a component that no item can be made of.
+    bool Component(icalcomponent* c, bool todo, CComponent& out);
+    const QString& Error() const { return m_error; }
+    const std::map<QString, int>& Dropped() const { return m_dropped; }
+    const std::unordered_map<int, int>& DroppedKinds() const { return m_droppedKinds; }
+
+private:
+    void ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment, CTimeStamp endMoment,
+                   CComponent& comp);
+    void CountDropped(icalcomponent* c, const std::function<bool(icalproperty_kind)>& handled);
+    bool Fail(const QString& what, const QString& why) {
+        m_error = what.isEmpty() ? why : QStringLiteral("%1: %2").arg(what, why);
+        return false;
+    }
+
+    const CZones& m_zones;
+    CXValues m_x; // of the component being read
+    std::map<QString, int> m_dropped;
+    std::unordered_map<int, int> m_droppedKinds; // properties left out, by kind
+    QString m_error;
 };
 
 class CReader {
@@ -357,10 +386,6 @@ public:
 
 private:
     bool ReadPieces(const QByteArray& text, const std::vector<CPiece>& pieces);
-    bool Component(icalcomponent* c, bool todo, CComponent& out);
-    void ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment, CTimeStamp endMoment,
-                   CComponent& comp);
-    void CountDropped(icalcomponent* c, const std::function<bool(icalproperty_kind)>& handled);
     bool Place(std::vector<CComponent>& comps);
     bool Series(CComponent& master, std::vector<CComponent*>& overrides,
                 std::vector<std::unique_ptr<CToDoItem>>& made);
@@ -380,7 +405,6 @@ private:
 
     CICalendarRead& m_out;
     CZones m_zones;
-    CXValues m_x; // of the component being read
     int64_t m_stepsLeft = kIterationBudget;
     std::unordered_set<int32_t> m_keys;
     std::unordered_map<int32_t, int32_t> m_nextFree; // moment asked -> the key it last got
@@ -400,8 +424,8 @@ CTimeStamp CReader::NewKey(CTimeStamp t) {
     return CTimeStamp(key);
 }
 
-void CReader::CountDropped(icalcomponent* c,
-                           const std::function<bool(icalproperty_kind)>& handled) {
+void CComponentReader::CountDropped(icalcomponent* c,
+                                    const std::function<bool(icalproperty_kind)>& handled) {
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
         const icalproperty_kind kind = icalproperty_isa(p);
@@ -419,12 +443,12 @@ void CReader::CountDropped(icalcomponent* c,
             ++m_droppedKinds[kind]; // named once at the end: naming each one costs
             continue;
         }
-        ++m_out.dropped[QString::fromUtf8(name)];
+        ++m_dropped[QString::fromUtf8(name)];
     }
 }
 
-void CReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment,
-                        CTimeStamp endMoment, CComponent& comp) {
+void CComponentReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment,
+                                 CTimeStamp endMoment, CComponent& comp) {
     bool used = false;
     for (icalcomponent* a = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); a;
          a = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
@@ -432,7 +456,7 @@ void CReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMomen
         icalproperty* trig =
             alarm ? icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY) : nullptr;
         if (used || !trig) {
-            ++m_out.dropped[QString::fromUtf8(icalcomponent_kind_to_string(icalcomponent_isa(a)))];
+            ++m_dropped[QString::fromUtf8(icalcomponent_kind_to_string(icalcomponent_isa(a)))];
             continue;
         }
         const icaltriggertype t = icalproperty_get_trigger(trig);
@@ -463,7 +487,7 @@ void CReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMomen
     }
 }
 
-bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
+bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     m_x.Read(c);
     auto item = std::make_unique<CToDoItem>();
     CToDoItem& it = *item;
@@ -488,9 +512,11 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         if (exact.join(u',') == it.m_Keywords.join(u','))
             it.m_Keywords = exact;
     }
-    const QString what = QStringLiteral("%1 \"%2\"")
-                             .arg(todo ? QStringLiteral("VTODO") : QStringLiteral("VEVENT"),
-                                  it.m_szDescription.left(60));
+    const auto what = [&] {
+        return QStringLiteral("%1 \"%2\"")
+            .arg(todo ? QStringLiteral("VTODO") : QStringLiteral("VEVENT"),
+                 it.m_szDescription.left(60));
+    };
     std::vector<int64_t> n;
     const QByteArray rawPriority = m_x.Value(kPriority);
     if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_PRIORITY_PROPERTY)) {
@@ -536,10 +562,10 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
                  (when.isDate ? CTimeInterval(kNoonSeconds)
                               : CTimeInterval(0, when.raw.hour, when.raw.minute, when.raw.second));
     } else if (dated && !MomentOf(when, moment))
-        return Fail(what, QStringLiteral("a date outside %1 to %2 (%3)")
-                              .arg(kFirstYear)
-                              .arg(kLastYear)
-                              .arg(QString::fromLatin1(icaltime_as_ical_string(when.raw))));
+        return Fail(what(), QStringLiteral("a date outside %1 to %2 (%3)")
+                                .arg(kFirstYear)
+                                .arg(kLastYear)
+                                .arg(QString::fromLatin1(icaltime_as_ical_string(when.raw))));
     if (dated) {
         it.m_DueDate = DateAtNoon(moment);
         it.m_DueTime = when.isDate ? CTimeInterval(kNoonSeconds) : TimeOfDay(moment);
@@ -657,7 +683,7 @@ bool CReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)) {
         out.rule = std::make_unique<icalrecurrencetype>(icalproperty_get_rrule(r));
         if (icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY))
-            ++m_out.dropped[QStringLiteral("RRULE")];
+            ++m_dropped[QStringLiteral("RRULE")];
     }
     if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
         out.recurrenceId = WhenOf(r, icalproperty_get_recurrenceid(r), m_zones);
@@ -935,37 +961,57 @@ bool CReader::ReadPieces(const QByteArray& text, const std::vector<CPiece>& piec
         if (p.name == "VTIMEZONE")
             if (icalcomponent* c = ParseComponent(text.constData(), p.begin, p.end, line))
                 m_zones.Add(c);
-    std::vector<CComponentStream::CSpan> spans;
-    std::vector<bool> todos;
+    std::vector<const CPiece*> read;
     for (const CPiece& p : pieces) {
-        const bool todo = p.name == "VTODO";
-        if (p.name == "VTIMEZONE")
-            continue;
-        if (!todo && p.name != "VEVENT") {
+        if (p.name == "VEVENT" || p.name == "VTODO")
+            read.push_back(&p);
+        else if (p.name != "VTIMEZONE")
             ++m_out.dropped[QString::fromUtf8(p.name)];
-            continue;
-        }
-        spans.push_back({p.begin, p.end});
-        todos.push_back(todo);
     }
-    std::vector<CComponent> comps;
-    comps.reserve(spans.size());
-    {
-        CComponentStream stream(text.constData(), std::move(spans), ParseWorkers());
-        for (size_t i = 0; i < todos.size(); ++i) {
-            const bool todo = todos[i];
-            icalcomponent* c = stream.Take(i);
+
+    // Each component parsed and read into an item on one of several threads, and freed there
+    // at once: what is held is the items, never the parsed calendar.
+    enum : char { kLeftOut, kRead, kRefused };
+    std::vector<CComponent> comps(read.size());
+    std::vector<char> outcome(read.size(), kLeftOut);
+    const size_t batches = (read.size() + kBatch - 1) / kBatch;
+    const int workers = batches > 1 ? ParseWorkers() : 0;
+    std::vector<CComponentReader> readers(size_t(workers) + 1, CComponentReader(m_zones));
+    std::vector<std::string> lines(readers.size());
+    ForEachBatch(batches, workers, [&](size_t batch, int thread) {
+        CComponentReader& reader = readers[size_t(thread)];
+        const size_t last = std::min(read.size(), (batch + 1) * kBatch);
+        for (size_t i = batch * kBatch; i < last; ++i) {
+            const bool todo = read[i]->name == "VTODO";
+            ComponentPtr c(ParseComponent(text.constData(), read[i]->begin, read[i]->end,
+                                          lines[size_t(thread)]));
             icalerror_clear_errno();
             if (!c ||
-                icalcomponent_isa(c) != (todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT)) {
-                ++m_out.dropped[todo ? QStringLiteral("VTODO") : QStringLiteral("VEVENT")];
+                icalcomponent_isa(c.get()) != (todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT))
                 continue;
-            }
-            CComponent comp;
-            if (!Component(c, todo, comp))
-                return false;
-            comps.push_back(std::move(comp));
+            outcome[i] = reader.Component(c.get(), todo, comps[i]) ? kRead : kRefused;
+            if (outcome[i] == kRefused)
+                comps[i].error = reader.Error();
         }
+    });
+    std::vector<CComponent> kept;
+    kept.reserve(comps.size());
+    for (size_t i = 0; i < comps.size(); ++i) {
+        if (outcome[i] == kRefused) {
+            m_out.error = comps[i].error;
+            return false;
+        }
+        if (outcome[i] == kLeftOut)
+            ++m_out.dropped[QString::fromUtf8(read[i]->name)];
+        else
+            kept.push_back(std::move(comps[i]));
+    }
+    comps = std::move(kept);
+    for (const CComponentReader& reader : readers) {
+        for (const auto& [name, count] : reader.Dropped())
+            m_out.dropped[name] += count;
+        for (const auto& [kind, count] : reader.DroppedKinds())
+            m_droppedKinds[kind] += count;
     }
     Place(comps);
     for (const auto& [kind, count] : m_droppedKinds) {

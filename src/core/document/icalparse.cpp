@@ -1,12 +1,18 @@
 // libical's parse of a calendar's components: lines unfolded here as libical's own reader
-// unfolds them, then handed to its parser; many components on several threads.
+// unfolds them, then handed to its parser; batches of components on several threads.
 #include "document/icalparse_p.h"
+
+#include "model/timestamp.h"
 
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cwctype>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace ical {
 
@@ -143,114 +149,23 @@ int ParseWorkers() {
     return std::clamp(cpus - 1, 0, 3);
 }
 
-CComponentStream::CComponentStream(const char* text, std::vector<CSpan> spans, int workers)
-    : m_text(text), m_spans(std::move(spans)), m_parsed(m_spans.size(), nullptr),
-      m_done(Batches(), 0), m_parser(Batches(), kReader) {
-    const size_t useful =
-        Batches() > 1 ? std::min<size_t>(size_t(std::max(workers, 0)), Batches() - 1) : 0;
-    m_window = 2 * useful + 1;
-    m_freeable.resize(useful);
-    for (size_t w = 0; w < useful; ++w)
-        m_workers.emplace_back([this, w] { Work(int(w)); });
-}
-
-CComponentStream::~CComponentStream() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-    }
-    m_workToDo.notify_all();
-    for (std::thread& t : m_workers)
+void ForEachBatch(size_t batches, int workers, const std::function<void(size_t, int)>& work) {
+    std::atomic<size_t> next{0};
+    const auto run = [&](int thread) {
+        std::optional<CThreadTimeTables> own;
+        if (thread > 0)
+            own.emplace();
+        for (size_t b = next++; b < batches; b = next++)
+            work(b, thread);
+    };
+    std::vector<std::thread> threads;
+    const int useful =
+        int(std::min<size_t>(size_t(std::max(workers, 0)), batches ? batches - 1 : 0));
+    for (int t = 1; t <= useful; ++t)
+        threads.emplace_back(run, t);
+    run(0);
+    for (std::thread& t : threads)
         t.join();
-    for (icalcomponent* c : m_parsed)
-        if (c)
-            icalcomponent_free(c);
-}
-
-void CComponentStream::Parse(size_t batch, std::string& line) {
-    const size_t last = std::min(m_spans.size(), (batch + 1) * kBatch);
-    for (size_t i = batch * kBatch; i < last; ++i)
-        m_parsed[i] = ParseComponent(m_text, m_spans[i].begin, m_spans[i].end, line);
-}
-
-void CComponentStream::Free(size_t batch) {
-    const size_t last = std::min(m_spans.size(), (batch + 1) * kBatch);
-    for (size_t i = batch * kBatch; i < last; ++i) {
-        if (m_parsed[i])
-            icalcomponent_free(m_parsed[i]);
-        m_parsed[i] = nullptr;
-    }
-}
-
-void CComponentStream::Work(int self) {
-    std::string line;
-    std::vector<size_t> toFree;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_workToDo.wait(lock, [&] {
-            return m_stop || !m_freeable[size_t(self)].empty() ||
-                   (m_nextBatch < Batches() && m_nextBatch < m_readerBatch + m_window);
-        });
-        if (m_stop)
-            return;
-        if (!m_freeable[size_t(self)].empty()) {
-            toFree.swap(m_freeable[size_t(self)]);
-            lock.unlock();
-            for (size_t batch : toFree)
-                Free(batch);
-            toFree.clear();
-            lock.lock();
-            continue;
-        }
-        const size_t batch = m_nextBatch++;
-        m_parser[batch] = self;
-        lock.unlock();
-        Parse(batch, line);
-        lock.lock();
-        m_done[batch] = 1;
-        m_batchDone.notify_all();
-    }
-}
-
-icalcomponent* CComponentStream::Take(size_t i) {
-    const size_t batch = i / kBatch;
-    if (i % kBatch == 0) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_started) {
-            // The reader is done with the batch before.
-            const size_t past = m_readerBatch;
-            if (m_parser[past] == kReader) {
-                lock.unlock();
-                Free(past);
-                lock.lock();
-            } else {
-                m_freeable[size_t(m_parser[past])].push_back(past);
-            }
-        }
-        m_started = true;
-        m_readerBatch = batch;
-        if (m_nextBatch <= batch) {
-            // Nobody has started on it: parsed here, while the workers go on ahead.
-            m_nextBatch = batch + 1;
-            m_done[batch] = 1;
-            lock.unlock();
-            m_workToDo.notify_all();
-            Parse(batch, m_line);
-        } else {
-            m_workToDo.notify_all();
-            // While a worker is still on it, the reader parses a batch further on.
-            while (!m_done[batch] && m_nextBatch < Batches() &&
-                   m_nextBatch < m_readerBatch + m_window) {
-                const size_t ahead = m_nextBatch++;
-                lock.unlock();
-                Parse(ahead, m_line);
-                lock.lock();
-                m_done[ahead] = 1;
-            }
-            m_batchDone.wait(lock, [&] { return m_done[batch] != 0; });
-        }
-    }
-    return m_parsed[i];
 }
 
 } // namespace ical

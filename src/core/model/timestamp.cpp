@@ -48,7 +48,16 @@ private:
     std::unordered_map<int32_t, CTimeStamp::Local> m_table;
 };
 
+class CDayOffsets;
+
+// The tables of a thread that converts stamps while another one does (CThreadTimeTables); null
+// in the others, which share the ones below.
+thread_local CLocalCache* t_ownCache = nullptr;
+thread_local CDayOffsets* t_ownDayOffsets = nullptr;
+
 CLocalCache& Cache() {
+    if (t_ownCache)
+        return *t_ownCache;
     static CLocalCache cache;
     return cache;
 }
@@ -197,7 +206,7 @@ private:
 // Constant-initialised: no guard on the way in.
 CDayOffsets g_dayOffsets;
 
-CDayOffsets& DayOffsets() { return g_dayOffsets; }
+CDayOffsets& DayOffsets() { return t_ownDayOffsets ? *t_ownDayOffsets : g_dayOffsets; }
 
 } // namespace
 
@@ -212,6 +221,23 @@ void TimeZoneChanged() {
 }
 
 unsigned TimeZoneGeneration() { return g_zoneGeneration; }
+
+CThreadTimeTables::CThreadTimeTables() {
+    if (t_ownCache)
+        return; // the tables of an outer one serve
+    t_ownCache = new CLocalCache;
+    t_ownDayOffsets = new CDayOffsets;
+    m_own = true;
+}
+
+CThreadTimeTables::~CThreadTimeTables() {
+    if (!m_own)
+        return;
+    delete t_ownCache;
+    delete t_ownDayOffsets;
+    t_ownCache = nullptr;
+    t_ownDayOffsets = nullptr;
+}
 
 bool CTimeStamp::GetLocal(Local& out) const {
     if (m_time < 0)

@@ -83,6 +83,20 @@ void TimeZoneChanged();
 // count stays the same.
 unsigned TimeZoneGeneration();
 
+// Local components are remembered in tables that the threads share, and that only one thread at
+// a time may use: a thread that converts stamps while another one does makes one of these first,
+// and converts with tables of its own while it lives. No time zone change may come meanwhile.
+class CThreadTimeTables {
+public:
+    CThreadTimeTables();
+    ~CThreadTimeTables();
+    CThreadTimeTables(const CThreadTimeTables&) = delete;
+    CThreadTimeTables& operator=(const CThreadTimeTables&) = delete;
+
+private:
+    bool m_own = false;
+};
+
 // A number for the local calendar day of `t` (year·10000 + month·100 + day); equal for two
 // stamps exactly when SameDay holds, and ordered as the days are.
 int32_t LocalDayKey(CTimeStamp t);

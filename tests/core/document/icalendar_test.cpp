@@ -527,6 +527,38 @@ TEST_P(ICalendarBadTest, IsRefusedWithAReason) {
 INSTANTIATE_TEST_SUITE_P(Refused, ICalendarBadTest, ::testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Many components, read in batches (on several threads where there are processors for them).
+QByteArray ManyEvents(int count, int refusedFrom) {
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += "BEGIN:VEVENT\nUID:e" + QByteArray::number(i) +
+                "\nDTSTART:" + (i >= refusedFrom ? "2042" : "2027") +
+                "0101T100000Z\nSUMMARY:Event " + QByteArray::number(i) + "\nLOCATION:Room\n" +
+                (i % 2 ? "ATTENDEE:mailto:a@b\n" : "") + "END:VEVENT\nBEGIN:X-OTHER\nEND:X-OTHER\n";
+    return Calendar(body.constData());
+}
+
+TEST_F(ICalendarTest, ManyComponentsComeInFileOrderWithAllTheyLeftOut) {
+    constexpr int kCount = 3000;
+    CToDoDoc list;
+    CICalendarRead read;
+    ASSERT_TRUE(ReadICalendar(ManyEvents(kCount, kCount), list, read)) << read.error.toStdString();
+    ASSERT_EQ(read.items.size(), size_t(kCount));
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(read.items[size_t(i)]->m_szDescription, QStringLiteral("Event %1").arg(i));
+    EXPECT_EQ(read.DroppedText().toStdString(), "ATTENDEE (1500), LOCATION (3000), X-OTHER (3000)");
+}
+
+TEST_F(ICalendarTest, AmongManyComponentsTheFirstThatIsRefusedIsNamed) {
+    CToDoDoc list;
+    CICalendarRead read;
+    EXPECT_FALSE(ReadICalendar(ManyEvents(3000, 2345), list, read));
+    EXPECT_TRUE(read.items.empty());
+    EXPECT_TRUE(read.dropped.empty());
+    EXPECT_TRUE(read.error.startsWith(QStringLiteral("VEVENT \"Event 2345\": a date outside")))
+        << read.error.toStdString();
+}
+
 TEST_F(ICalendarTest, ARuleWithoutEndGivesAtMostAYearOfItems) {
     CToDoDoc list;
     CICalendarRead read;

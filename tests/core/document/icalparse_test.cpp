@@ -1,5 +1,5 @@
 // The iCalendar reader's own line splitting must give libical's parser exactly the lines that
-// libical's reader gives it, and the parse on several threads the components in file order.
+// libical's reader gives it, and the batches on several threads must each be read once.
 #include "document/icalparse_p.h"
 
 #include <QByteArray>
@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace ical;
 
@@ -102,41 +104,52 @@ TEST(ICalendarLongLinesTest, GiveWhatLibicalsReaderGives) {
 INSTANTIATE_TEST_SUITE_P(Lines, ICalendarLinesTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A text of `count` events, and where each one is.
-QByteArray Events(int count, std::vector<CComponentStream::CSpan>& spans) {
-    QByteArray text;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype begin = text.size();
-        text += "BEGIN:VEVENT\r\nUID:" + QByteArray::number(i) + "\r\nSUMMARY:Event " +
-                QByteArray::number(i) + "\r\nEND:VEVENT\r\n";
-        spans.push_back({begin, text.size()});
+class ICalendarBatchesTest : public ::testing::TestWithParam<int> {};
+
+// Every batch once, on the threads there are, each parse on its own parser: the components of
+// a batch are those of its spans.
+TEST_P(ICalendarBatchesTest, ParseEveryBatchOnceOnItsOwnThread) {
+    const int workers = GetParam();
+    constexpr size_t kBatches = 97, kPerBatch = 20;
+    std::string text;
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    for (size_t i = 0; i < kBatches * kPerBatch; ++i) {
+        const qsizetype begin = qsizetype(text.size());
+        text += "BEGIN:VEVENT\r\nSUMMARY:Event " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+        spans.emplace_back(begin, qsizetype(text.size()));
     }
-    return text;
-}
-
-class ICalendarStreamTest : public ::testing::TestWithParam<int> {};
-
-TEST_P(ICalendarStreamTest, GivesEveryComponentInOrder) {
-    std::vector<CComponentStream::CSpan> spans;
-    const QByteArray text = Events(2000, spans);
-    CComponentStream stream(text.constData(), spans, GetParam());
-    for (size_t i = 0; i < spans.size(); ++i) {
-        icalcomponent* c = stream.Take(i);
-        ASSERT_NE(c, nullptr) << i;
-        ASSERT_EQ(std::string(icalcomponent_get_summary(c)), "Event " + std::to_string(i));
+    std::vector<int> runs(kBatches, 0), threadOf(kBatches, -1);
+    std::vector<std::string> summaries(spans.size());
+    std::vector<std::string> lines(size_t(workers) + 1);
+    ForEachBatch(kBatches, workers, [&](size_t batch, int thread) {
+        ++runs[batch];
+        threadOf[batch] = thread;
+        for (size_t i = batch * kPerBatch; i < (batch + 1) * kPerBatch; ++i) {
+            icalcomponent* c =
+                ParseComponent(text.data(), spans[i].first, spans[i].second, lines[size_t(thread)]);
+            summaries[i] = c && icalcomponent_get_summary(c) ? icalcomponent_get_summary(c) : "";
+            icalcomponent_free(c);
+        }
+    });
+    for (size_t b = 0; b < kBatches; ++b) {
+        EXPECT_EQ(runs[b], 1) << b;
+        EXPECT_GE(threadOf[b], 0);
+        EXPECT_LE(threadOf[b], workers);
     }
+    for (size_t i = 0; i < spans.size(); ++i)
+        ASSERT_EQ(summaries[i], "Event " + std::to_string(i));
 }
 
-TEST_P(ICalendarStreamTest, CanBeLeftHalfRead) {
-    std::vector<CComponentStream::CSpan> spans;
-    const QByteArray text = Events(3000, spans);
-    CComponentStream stream(text.constData(), spans, GetParam());
-    for (size_t i = 0; i < 700; ++i)
-        ASSERT_NE(stream.Take(i), nullptr);
-    // What was parsed ahead is freed with the stream (the sanitizer build sees any leak).
-}
-
-INSTANTIATE_TEST_SUITE_P(Workers, ICalendarStreamTest, ::testing::Values(0, 1, 3),
+INSTANTIATE_TEST_SUITE_P(Workers, ICalendarBatchesTest, ::testing::Values(0, 1, 3),
                          [](const auto& info) { return std::to_string(info.param) + "Workers"; });
+
+TEST(ICalendarBatchesWithoutWorkersTest, RunInOrderOnTheCaller) {
+    std::vector<size_t> order;
+    ForEachBatch(5, 0, [&](size_t batch, int thread) {
+        EXPECT_EQ(thread, 0);
+        order.push_back(batch);
+    });
+    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4}));
+}
 
 } // namespace
