@@ -254,6 +254,54 @@ bool MomentOf(const CWhen& w, CTimeStamp& out) {
     return MomentOf(w.raw, w.zone, w.utc, out);
 }
 
+// The moments of times as MomentOf gives them, remembered: the events of a calendar start and
+// end at the same few thousand times, and each conversion in a zone asks libical (which takes a
+// lock shared by all threads). Dates are not remembered: they cost nothing.
+class CMoments {
+public:
+    bool Of(const CWhen& w, CTimeStamp& out) {
+        const icaltimetype& t = w.raw;
+        if (w.isDate || t.year < 0 || t.year > 0xFFFF)
+            return MomentOf(w, out);
+        for (const int v : {t.month, t.day, t.hour, t.minute, t.second})
+            if (v < 0 || v > 0xFF)
+                return MomentOf(w, out);
+        const CKey key{w.zone, w.utc,
+                       uint64_t(t.year) << 40 | uint64_t(t.month) << 32 | uint64_t(t.day) << 24 |
+                           uint64_t(t.hour) << 16 | uint64_t(t.minute) << 8 | uint64_t(t.second)};
+        auto known = m_known.find(key);
+        if (known == m_known.end()) {
+            CTimeStamp moment;
+            const bool valid = MomentOf(w, moment); // leaves `moment` as it is when false
+            if (m_known.size() >= kCapacity)
+                m_known.clear();
+            known = m_known.emplace(key, CKnown{moment, valid}).first;
+        }
+        if (known->second.valid)
+            out = known->second.moment;
+        return known->second.valid;
+    }
+
+private:
+    static constexpr size_t kCapacity = 65536;
+    struct CKey {
+        const icaltimezone* zone;
+        bool utc;
+        uint64_t time; // year, month, day, hour, minute, second
+        bool operator==(const CKey&) const = default;
+    };
+    struct CKeyHash {
+        size_t operator()(const CKey& k) const {
+            return std::hash<uint64_t>()(k.time) ^ std::hash<const void*>()(k.zone) ^ size_t(k.utc);
+        }
+    };
+    struct CKnown {
+        CTimeStamp moment;
+        bool valid;
+    };
+    std::unordered_map<CKey, CKnown, CKeyHash> m_known;
+};
+
 // ---- One component ----
 
 // Our own properties of the component being read, found in one walk over its properties.
@@ -370,6 +418,7 @@ private:
     }
 
     const CZones& m_zones;
+    CMoments m_moments;
     CXValues m_x; // of the component being read
     std::map<QString, int> m_dropped;
     std::unordered_map<int, int> m_droppedKinds; // properties left out, by kind
@@ -463,7 +512,7 @@ void CComponentReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp s
         CTimeStamp moment;
         if (!icaltime_is_null_time(t.time)) {
             CWhen w = WhenOf(trig, t.time, m_zones);
-            if (!MomentOf(w, moment))
+            if (!m_moments.Of(w, moment))
                 continue;
         } else {
             icalparameter* rel = icalproperty_get_first_parameter(trig, ICAL_RELATED_PARAMETER);
@@ -553,7 +602,7 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         out.start = dueWhen;
     CTimeStamp moment;
     const bool dated = when.present;
-    if (dated && !MomentOf(when, moment) &&
+    if (dated && !m_moments.Of(when, moment) &&
         icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)) {
         // A series that began before stored dates (a birthday of 1965): its instances from
         // today on are what the list gets.
@@ -561,7 +610,7 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         moment = Today() - CTimeInterval(kNoonSeconds) +
                  (when.isDate ? CTimeInterval(kNoonSeconds)
                               : CTimeInterval(0, when.raw.hour, when.raw.minute, when.raw.second));
-    } else if (dated && !MomentOf(when, moment))
+    } else if (dated && !m_moments.Of(when, moment))
         return Fail(what(), QStringLiteral("a date outside %1 to %2 (%3)")
                                 .arg(kFirstYear)
                                 .arg(kLastYear)
@@ -596,7 +645,7 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         } else if (icalproperty* e = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
             const CWhen end = WhenOf(e, icalproperty_get_dtend(e), m_zones);
             CTimeStamp endAt;
-            if (end.present && MomentOf(end, endAt) && dated)
+            if (end.present && m_moments.Of(end, endAt) && dated)
                 length = int64_t(endAt.GetTime()) - moment.GetTime();
         }
         if (it.m_wType == ITEM_REMINDER) {
@@ -606,7 +655,7 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
             endMoment = CTimeStamp(Clamp32(int64_t(moment.GetTime()) + length));
         }
     } else if (dueWhen.present) {
-        MomentOf(dueWhen, endMoment);
+        m_moments.Of(dueWhen, endMoment);
     }
 
     // Status and done date.
@@ -620,7 +669,7 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         it.m_Status = static_cast<int16_t>(completed ? it.m_Status | STATUS_DONE
                                                      : it.m_Status & ~STATUS_DONE);
         CTimeStamp doneAt;
-        if (cp && MomentOf(WhenOf(cp, icalproperty_get_completed(cp), m_zones), doneAt))
+        if (cp && m_moments.Of(WhenOf(cp, icalproperty_get_completed(cp), m_zones), doneAt))
             it.m_DoneDate = DateAtNoon(doneAt);
         else if (completed)
             it.m_DoneDate = it.m_DueDate;
@@ -983,8 +1032,9 @@ bool CReader::ReadPieces(const QByteArray& text, const std::vector<CPiece>& piec
         const size_t last = std::min(read.size(), (batch + 1) * kBatch);
         for (size_t i = batch * kBatch; i < last; ++i) {
             const bool todo = read[i]->name == "VTODO";
+            // The stamps are of the component, never of the item: left out of the parse.
             ComponentPtr c(ParseComponent(text.constData(), read[i]->begin, read[i]->end,
-                                          lines[size_t(thread)]));
+                                          lines[size_t(thread)], true));
             icalerror_clear_errno();
             if (!c ||
                 icalcomponent_isa(c.get()) != (todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT))

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cwctype>
 #include <optional>
+#include <strings.h>
 #include <thread>
 #include <vector>
 
@@ -94,6 +95,29 @@ char* NextChunk(char* out, size_t size, void* data) {
     return out;
 }
 
+bool StartsWithWord(const std::string& line, const char* word) {
+    return strncasecmp(line.c_str(), word, std::strlen(word)) == 0;
+}
+
+// A line "DTSTAMP:", "CREATED:" or "LAST-MODIFIED:" with a plain UTC or floating time that
+// libical reads without fault (yyyymmddThhmmss, Z or not, every field in its range).
+bool IsPlainStamp(const std::string& line) {
+    const char* v = nullptr;
+    for (const char* name : {"DTSTAMP:", "CREATED:", "LAST-MODIFIED:"})
+        if (std::strncmp(line.c_str(), name, std::strlen(name)) == 0)
+            v = line.c_str() + std::strlen(name);
+    if (!v)
+        return false;
+    for (int i = 0; i < 15; ++i)
+        if (i == 8 ? v[i] != 'T' : (v[i] < '0' || v[i] > '9'))
+            return false;
+    if (!(v[15] == '\0' || (v[15] == 'Z' && v[16] == '\0')))
+        return false;
+    const auto num = [v](int at) { return (v[at] - '0') * 10 + (v[at + 1] - '0'); };
+    return num(4) >= 1 && num(4) <= 12 && num(6) >= 1 && num(6) <= 31 && num(9) <= 23 &&
+           num(11) <= 59 && num(13) <= 59;
+}
+
 // As icalparser_parse: several components go into an XROOT.
 void Join(icalcomponent*& root, icalcomponent* c) {
     if (!root) {
@@ -110,7 +134,8 @@ void Join(icalcomponent*& root, icalcomponent* c) {
 
 } // namespace
 
-icalcomponent* ParseComponent(const char* text, qsizetype begin, qsizetype end, std::string& line) {
+icalcomponent* ParseComponent(const char* text, qsizetype begin, qsizetype end, std::string& line,
+                              bool leaveOutStamps) {
     icalparser* parser = icalparser_new();
     if (!parser)
         return nullptr;
@@ -131,9 +156,17 @@ icalcomponent* ParseComponent(const char* text, qsizetype begin, qsizetype end, 
             icalmemory_free_buffer(l);
         }
     } else {
-        for (qsizetype pos = begin; NextLine(text, pos, end, line);)
+        // 0: before the first line, 1: directly inside the component, 2: after another BEGIN
+        // or END.
+        int where = 0;
+        for (qsizetype pos = begin; NextLine(text, pos, end, line);) {
+            const bool mark = StartsWithWord(line, "BEGIN") || StartsWithWord(line, "END");
+            where = where == 0 ? (StartsWithWord(line, "BEGIN:") ? 1 : 2) : mark ? 2 : where;
+            if (leaveOutStamps && where == 1 && !mark && IsPlainStamp(line))
+                continue;
             if (icalcomponent* c = icalparser_add_line(parser, line.data()))
                 Join(root, c);
+        }
     }
     icalparser_free(parser); // with what a missing END left open
     return root;

@@ -16,8 +16,11 @@ namespace ical {
 
 // The component that the text from `begin` to `end` holds, as icalparser_parse_string gives it
 // for that text (null when it holds none; an XROOT when it holds several), with `line` as
-// scratch for the unfolded lines.
-icalcomponent* ParseComponent(const char* text, qsizetype begin, qsizetype end, std::string& line);
+// scratch for the unfolded lines. With `leaveOutStamps`, without the DTSTAMP, CREATED and
+// LAST-MODIFIED lines directly inside the component that hold plain times (which libical
+// reads without fault, so that they change nothing else, and which the reader never reads).
+icalcomponent* ParseComponent(const char* text, qsizetype begin, qsizetype end, std::string& line,
+                              bool leaveOutStamps = false);
 
 // The threads besides the calling one that ForEachBatch runs on: one fewer than the processors
 // this process may run on, at most three.

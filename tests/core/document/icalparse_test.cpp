@@ -104,6 +104,54 @@ TEST(ICalendarLongLinesTest, GiveWhatLibicalsReaderGives) {
 INSTANTIATE_TEST_SUITE_P(Lines, ICalendarLinesTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct StampCase {
+    const char* name;
+    const char* lines; // inside a VEVENT
+    const char* left;  // what the parse leaves out
+};
+
+const StampCase kStampCases[] = {
+    {"Utc", "DTSTAMP:20261201T100000Z", "DTSTAMP:20261201T100000Z"},
+    {"Floating", "DTSTAMP:20261201T100000", "DTSTAMP:20261201T100000"},
+    {"CreatedAndModified", "CREATED:19700101T000000Z\r\nLAST-MODIFIED:20371231T235959Z",
+     "CREATED:19700101T000000Z\r\nLAST-MODIFIED:20371231T235959Z"},
+    {"MonthOutOfRange", "DTSTAMP:20261301T100000Z", ""},
+    {"SecondOutOfRange", "DTSTAMP:20261201T100060Z", ""},
+    {"DateOnly", "DTSTAMP:20261201", ""},
+    {"Separators", "DTSTAMP:2026-12-01T10:00:00Z", ""},
+    {"Parameter", "DTSTAMP;X-A=1:20261201T100000Z", ""},
+    {"LowerCase", "dtstamp:20261201T100000Z", ""},
+    {"TwoZones", "DTSTAMP:20261201T100000ZZ", ""},
+    {"InAnAlarm", "BEGIN:VALARM\r\nDTSTAMP:20261201T100000Z\r\nEND:VALARM", ""},
+    {"AfterAnAlarm", "BEGIN:VALARM\r\nACTION:DISPLAY\r\nEND:VALARM\r\nDTSTAMP:20261201T100000Z",
+     ""},
+};
+
+class ICalendarStampsTest : public ::testing::TestWithParam<StampCase> {};
+
+// Left out only where libical reads them without fault, as if they were not there.
+TEST_P(ICalendarStampsTest, AreLeftOutOnlyWhereTheyChangeNothingElse) {
+    const auto event = [](const std::string& lines) {
+        return "BEGIN:VEVENT\r\nUID:1\r\n" + (lines.empty() ? "" : lines + "\r\n") +
+               "SUMMARY:x\r\nEND:VEVENT\r\n";
+    };
+    const std::string all = GetParam().lines, left = GetParam().left;
+    const std::string text = event(all);
+    std::string rest = all;
+    if (!left.empty()) {
+        rest.erase(rest.find(left), left.size());
+        icalcomponent* whole = icalparser_parse_string(text.c_str());
+        EXPECT_EQ(icalcomponent_count_errors(whole), 0);
+        icalcomponent_free(whole);
+    }
+    std::string line;
+    EXPECT_EQ(Dump(ParseComponent(text.data(), 0, qsizetype(text.size()), line, true)),
+              Dump(icalparser_parse_string(event(rest).c_str())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, ICalendarStampsTest, ::testing::ValuesIn(kStampCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class ICalendarBatchesTest : public ::testing::TestWithParam<int> {};
 
 // Every batch once, on the threads there are, each parse on its own parser: the components of
