@@ -1,6 +1,7 @@
 #!/bin/bash
-# Whole-process figures of kalvory-cli on generated lists: wall time (hyperfine, medians) and
-# peak memory (GNU time's maximum resident set), pinned to one core.
+# Whole-process figures of kalvory-cli on generated lists and on the peers' iCalendar data set:
+# wall time (hyperfine, medians) and peak memory (GNU time's maximum resident set), pinned to one
+# core (or to the cores CPU names, as taskset -c reads it).
 #
 #   bench/whole_process.sh BUILD_DIR [CPU] [OUT_DIR]
 #
@@ -68,3 +69,23 @@ for n in 1000 100000 ${EXTRA_SIZES:-}; do
         fi
     done
 done
+
+# The import of the peers' iCalendar data set (100,000 events and 10,000 to-dos); with two builds
+# the lists they write are compared as show --json prints them.
+peers="$out/peers.ics"
+[ -f "$peers" ] || "$build/bench/kalvory_genlist" --peers-ics "$peers"
+line="peers' data set: import-ics"
+for i in "${!builds[@]}"; do
+    cli="${builds[$i]}/src/cli/kalvory-cli"
+    args="import-ics $peers $out/peers.$i.td2 --force"
+    hyperfine -N --style none --warmup 1 --runs "$runs" \
+        --export-json "$out/hf.json" "taskset -c $cpu $cli $args" > /dev/null
+    median=$(/usr/bin/python3 -c 'import json,sys; print("%.1f" % (json.load(open(sys.argv[1]))["results"][0]["median"] * 1000))' "$out/hf.json")
+    line+=" | ${builds[$i]}: ${median} ms, $(peak "$cli" $args) MiB"
+    "$cli" show --json "$out/peers.$i.td2" > "$out/peers.$i.json"
+done
+echo "$line"
+if [ ${#builds[@]} = 2 ]; then
+    cmp -s "$out/peers.0.json" "$out/peers.1.json" && echo "    lists identical" \
+        || echo "    LISTS DIFFER ($out/peers.*.json)"
+fi
