@@ -1044,8 +1044,7 @@ bool CReader::ReadPieces(const QByteArray& text, const std::vector<CPiece>& piec
                 comps[i].error = reader.Error();
         }
     });
-    std::vector<CComponent> kept;
-    kept.reserve(comps.size());
+    size_t kept = 0; // those read, moved to the front in place
     for (size_t i = 0; i < comps.size(); ++i) {
         if (outcome[i] == kRefused) {
             m_out.error = comps[i].error;
@@ -1053,10 +1052,10 @@ bool CReader::ReadPieces(const QByteArray& text, const std::vector<CPiece>& piec
         }
         if (outcome[i] == kLeftOut)
             ++m_out.dropped[QString::fromUtf8(read[i]->name)];
-        else
-            kept.push_back(std::move(comps[i]));
+        else if (kept++ != i)
+            comps[kept - 1] = std::move(comps[i]);
     }
-    comps = std::move(kept);
+    comps.erase(comps.begin() + qsizetype(kept), comps.end());
     for (const CComponentReader& reader : readers) {
         for (const auto& [name, count] : reader.Dropped())
             m_out.dropped[name] += count;
