@@ -2,11 +2,13 @@
 """Faults of the file system under a save: a file size limit (`ulimit -f`), a full file system
 (a small tmpfs, as root), a folder turned read-only, a list replaced by a folder. The save must
 fail with a one-line message and exit 1, the old file must be intact, no temporary may stay,
-and once the fault is gone the list must be writable again.
+and once the fault is gone the list must be writable again. A list we may not read (mode 0; as
+root the commands run without the rights that override permissions) is refused as such.
 
 Usage: faults.py"""
 
 import contextlib
+import ctypes
 import os
 import resource
 import signal
@@ -134,6 +136,37 @@ def list_replaced_by_folder(report, folder, env):
                      % (what, command[0]), r.describe())
 
 
+def without_permission_override():
+    """As root: drops the rights to read and write any file from the bounding set, so that the
+    program started next obeys file permissions."""
+    if os.geteuid() != 0:
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    pr_capbset_drop, cap_dac_override, cap_dac_read_search = 24, 1, 2
+    for cap in (cap_dac_override, cap_dac_read_search):
+        if libc.prctl(pr_capbset_drop, cap, 0, 0, 0) != 0:
+            raise OSError(ctypes.get_errno(), "prctl")
+
+
+def unreadable_list(report, folder, env):
+    what = "a list we may not read (mode 0)"
+    path = os.path.join(folder, "closed.td2")
+    common.write_list(path, 20, env=env)
+    old = common.read_bytes(path)
+    os.chmod(path, 0)
+    try:
+        for command in (["show", "--json", path], ["add", path, "--kind", "todo", "--desc", "x"]):
+            r = common.cli(*command, env=env, preexec=without_permission_override)
+            message = r.message()
+            ok = (r.status == 1 and len(message.splitlines()) == 1 and "permission" in message
+                  and "someone else" not in message)
+            report.check(ok, "%s: %s is refused with one line naming the missing permission"
+                         % (what, command[0]), r.describe())
+    finally:
+        os.chmod(path, 0o600)
+    report.check(common.read_bytes(path) == old, "%s: the file is unchanged" % what)
+
+
 def main():
     common.require_programs()
     report = common.Report("fault injection")
@@ -147,6 +180,7 @@ def main():
             report.note("a full file system: needs root for a tmpfs mount, left out")
         read_only_folder(report, folder, env)
         list_replaced_by_folder(report, folder, env)
+        unreadable_list(report, folder, env)
     finally:
         common.cleanup(folder)
     return report.finish()
