@@ -148,13 +148,11 @@ int RunWrite(const QStringList& args) {
 
 namespace {
 
-// Runs `write` with the log going into memory, and answers what it wrote, without time stamps.
-QByteArray CaptureLog(const std::function<void()>& write) {
-    QByteArray captured;
-    TheApp().Log().SetCapture(&captured);
+// Runs `write` with the log going to standard output instead, without time stamps.
+void LogToStandardOutput(const std::function<void()>& write) {
+    TheApp().Log().SetCapture(stdout);
     write();
     TheApp().Log().SetCapture(nullptr);
-    return captured;
 }
 
 } // namespace
@@ -182,6 +180,6 @@ int RunDump(const QStringList& args) {
         return EXIT_REFUSED;
     CToDoDoc list;
     FillListFromStored(stored, list, path);
-    PrintOut(CaptureLog([&list] { list.OnDatabaseDump(); }));
+    LogToStandardOutput([&list] { list.OnDatabaseDump(); });
     return EXIT_DONE;
 }

@@ -236,7 +236,7 @@ int CDiagnosticLog::WriteV(const char* format, va_list args) {
         text = big.data();
     }
     if (m_capture) {
-        m_capture->append(text, static_cast<qsizetype>(length));
+        std::fwrite(text, 1, length, m_capture);
         return needed;
     }
     if (m_atLineStart) {

@@ -27,9 +27,10 @@ public:
     // 0 when nothing was written (log closed or empty text).
     int WriteV(const char* format, va_list args);
 
-    // While capturing, every piece goes to `into` instead, without time stamps (for a tool that
-    // prints what the program would log). Null ends the capture.
-    void SetCapture(QByteArray* into) { m_capture = into; }
+    // While capturing, every piece goes to the stream `into` instead (buffered as the stream is),
+    // without time stamps (for a tool that prints what the program would log). Null ends the
+    // capture.
+    void SetCapture(std::FILE* into) { m_capture = into; }
 
 private:
     // The time stamp of a line beginning now: formatted once per second (and again when the
@@ -48,7 +49,7 @@ private:
 
     std::FILE* m_file = nullptr;
     bool m_atLineStart = true;
-    QByteArray* m_capture = nullptr;
+    std::FILE* m_capture = nullptr;
     StampKey m_stampKey;
     QByteArray m_stamp;
 };

@@ -126,9 +126,10 @@ QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount) {
         return BuildICalendar(list, itemCount);
     if (saveType != SAVE_TEXT && saveType != SAVE_DELIMITED)
         return QByteArray();
-    QString out;
+    // UTF-8 item by item, so that the whole text is never held in 16-bit characters as well.
+    QByteArray out;
     if (saveType == SAVE_DELIMITED)
-        out = LoadString(IDS_DELIMITED_HEADER);
+        out = LoadString(IDS_DELIMITED_HEADER).toUtf8();
     int count = 0;
     QString piece;
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -139,17 +140,17 @@ QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount) {
         // empty text: in the text file that leaves an empty line at its place.
         if (saveType == SAVE_TEXT) {
             item.GetText(piece);
-            out += piece;
-            out += QStringLiteral("\r\n");
+            out += piece.toUtf8();
+            out += "\r\n";
         } else {
             item.GetDelimitedLine(piece);
-            out += piece;
+            out += piece.toUtf8();
         }
         ++count;
     }
     if (itemCount)
         *itemCount = count;
-    return out.toUtf8();
+    return out;
 }
 
 ExportResult ExportList(const CToDoDoc& list, const QString& path, int saveType) {

@@ -134,13 +134,18 @@ TEST_F(DiagnosticLogTest, EveryWriterAppendsAfterWhatOthersWroteMeanwhile) {
 }
 
 TEST_F(DiagnosticLogTest, ACaptureTakesThePiecesWithoutStampsAndTheFileGetsNone) {
-    QByteArray captured;
-    log().SetCapture(&captured);
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    log().SetCapture(stream);
     WriteLog("(%ld) %s\n", 7L, "dumped");
     CloseLog();
     WriteLog("also while closed\n");
     log().SetCapture(nullptr);
-    EXPECT_EQ(captured, QByteArray("(7) dumped\nalso while closed\n"));
+    std::rewind(stream);
+    char captured[128] = {};
+    const size_t read = std::fread(captured, 1, sizeof captured - 1, stream);
+    std::fclose(stream);
+    EXPECT_EQ(QByteArray(captured, qsizetype(read)), QByteArray("(7) dumped\nalso while closed\n"));
     EXPECT_EQ(ReadAll(path), QByteArray());
     EXPECT_EQ(WriteLog("after the capture\n"), 0);
 }
