@@ -5,13 +5,15 @@
                          [--platform P] [--keep DIR]
 
 Starts BUILD_DIR/src/app/kalvory on a fresh copy of a generated list of N items around today
-(so the overdue marks of opening are new each time) with private settings, and reads the moments the program
-logs under the category kalvory.startup: the first paint of the list's tree and the save that
-opening made necessary, both counted from just before the process was started. Then ends the
-program with SIGTERM (the orderly close) and checks that the list on disk holds the marks.
-Prints every run and the medians. With --old (once or more), the runs of the builds
-alternate, on the same list, so that a loaded machine weighs on all of them alike. The platform is offscreen unless --platform says otherwise
-(xcb needs DISPLAY).
+(so the overdue marks of opening are new each time) with private settings, and reads the
+moments the program logs under the category kalvory.startup: the first paint of the list's tree
+and the save that opening made necessary, both counted from just before the process was
+started, and the processor time the process had used by the first paint (less sensitive to a
+loaded machine than the wall clock). Then ends the program with SIGTERM (the orderly close) and
+checks that the list on disk was saved. Prints every run and the medians. With --old (once or
+more), the runs of the builds alternate, on the same list, so that a loaded machine weighs on
+all of them alike. The platform is offscreen unless --platform says otherwise (xcb needs
+DISPLAY).
 """
 import argparse
 import os
@@ -47,12 +49,14 @@ def run_once(kalvory, master, work, cpu, platform):
     t0 = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
     proc = subprocess.Popen(cmd, env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
                             text=True)
-    moments = {}
+    moments, cpu = {}, {}
     deadline = time.monotonic() + 30
     for line in proc.stderr:
         if line.startswith("kalvory.startup: "):
-            name, stamp = line.split()[1:3]
-            moments[name] = float(stamp) - t0 / 1e6
+            fields = line.split()
+            moments[fields[1]] = float(fields[2]) - t0 / 1e6
+            if len(fields) > 4 and fields[3] == "cpu":
+                cpu[fields[1]] = float(fields[4])
         if "first-paint" in moments and "opening-save" in moments:
             break
         if time.monotonic() > deadline:
@@ -60,7 +64,7 @@ def run_once(kalvory, master, work, cpu, platform):
     proc.send_signal(signal.SIGTERM)
     proc.communicate(timeout=60)
     saved = os.stat(lst).st_mtime_ns != before
-    return moments.get("first-paint"), moments.get("opening-save"), saved
+    return moments.get("first-paint"), moments.get("opening-save"), cpu.get("first-paint"), saved
 
 
 def main():
@@ -84,29 +88,26 @@ def main():
     master = os.path.join(keep, "list-%d-%s.td2" % (args.items, today))
     if not os.path.exists(master):
         subprocess.run([genlist, str(args.items), master, "1", today], check=True)
-    paints = {b: [] for b in builds}
-    saves = {b: [] for b in builds}
+    series = {b: {"first paint": [], "save done": [], "cpu to first paint": []} for b in builds}
     try:
         for i in range(args.runs):
             for b in builds:
                 kalvory = os.path.join(b, "src", "app", "kalvory")
-                paint, save, saved = run_once(kalvory, master, work, args.cpu, args.platform)
-                print("%s run %2d: first paint %s ms, save done %s ms, list saved: %s" % (
-                    b, i + 1, "%.1f" % paint if paint else "-",
-                    "%.1f" % save if save else "-", saved), flush=True)
-                if paint:
-                    paints[b].append(paint)
-                if save:
-                    saves[b].append(save)
+                paint, save, cpu, saved = run_once(kalvory, master, work, args.cpu, args.platform)
+                figures = {"first paint": paint, "save done": save, "cpu to first paint": cpu}
+                print("%s run %2d: %s, list saved: %s" % (b, i + 1, ", ".join(
+                    "%s %s" % (k, "%.1f ms" % v if v is not None else "-")
+                    for k, v in figures.items()), saved), flush=True)
+                for k, v in figures.items():
+                    if v is not None:
+                        series[b][k].append(v)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for b in builds:
-        line = "%s: median first paint " % b
-        line += "%.1f ms" % statistics.median(paints[b]) if paints[b] else "-"
-        line += ", median save done "
-        line += "%.1f ms" % statistics.median(saves[b]) if saves[b] else "-"
-        print(line + " (%d runs)" % len(paints[b]))
-    return 0 if all(paints.values()) else 1
+        print("%s: medians %s (%d runs)" % (b, ", ".join(
+            "%s %s" % (k, "%.1f ms" % statistics.median(v) if v else "-")
+            for k, v in series[b].items()), args.runs))
+    return 0 if all(series[b]["first paint"] for b in builds) else 1
 
 
 if __name__ == "__main__":

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 
-#include <cstring>
 #include <ctime>
 
 Q_LOGGING_CATEGORY(lcStartup, "kalvory.startup", QtWarningMsg)
@@ -16,9 +15,11 @@ void StartupTrace::Mark(const char* moment) {
     if (marked.contains(name))
         return;
     marked.append(name);
-    timespec now{};
+    const auto ms = [](const timespec& t) {
+        return QByteArray::number(double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6, 'f', 3);
+    };
+    timespec now{}, cpu{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    qCDebug(lcStartup, "%s %lld.%03ld", moment,
-            static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000,
-            (now.tv_nsec / 1000) % 1000);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    qCDebug(lcStartup, "%s %s cpu %s", moment, ms(now).constData(), ms(cpu).constData());
 }
