@@ -18,6 +18,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QImage>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -192,7 +193,8 @@ void CDesktopNotifier::ShowMissed(const std::vector<CMissedItem>& items) {
     if (items.empty())
         return;
     if (!NotificationsWanted() || !Bus().isConnected()) {
-        CMissedItemsDlg::Open(items);
+        // From the loop: the windows of the lists just opened are drawn first.
+        QTimer::singleShot(0, this, [items] { CMissedItemsDlg::Open(items); });
         return;
     }
     QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface,

@@ -10,12 +10,14 @@
 #include "document/listreader.h"
 #include "document/tododoc.h"
 #include "model/todoitem.h"
+#include "schedule/misseditemsdlg.h"
 #include "view/todochildframe.h"
 #include "view/todoview.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,40 @@ TEST_F(OpeningSaveTest, AWindowThatIsNeverDrawnSavesTheMarksAllTheSame) {
 
     // Only the opening's save waits: a later change's save is queued, drawn or not.
     ExpectALaterSaveToRunAtOnce(*child);
+}
+
+// What the start's opening marked done without a word shows in its own window (notifications
+// off) once the list's window has been drawn.
+TEST_F(OpeningSaveTest, TheMissedItemsWindowFollowsTheFirstDrawing) {
+    {
+        CToDoDoc list;
+        auto backup = MakeItem(ITEM_APPLICATION, -3, QStringLiteral("backup.sh"));
+        backup->m_DueTime = CTimeInterval(0, 8, 0, 0);
+        list.AddItem(std::move(backup), false);
+        ASSERT_TRUE(list.DoSave(path));
+    }
+    before = FileBytes(path);
+    TestEnv::WriteSettings("[Desktop Preferences]\r\nNotifications=0\r\n");
+    const auto missedWindow = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<CMissedItemsDlg*>(w); dlg && dlg->isVisible())
+                return dlg;
+        return static_cast<CMissedItemsDlg*>(nullptr);
+    };
+    FirstPaintWatch watch(path, before);
+    CKalvoryApp app({QStringLiteral("/NoSplash"), path}, &TestEnv::App());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(missedWindow(), nullptr);
+    bool paintedFirst = false;
+    ASSERT_TRUE(WaitFor([&] {
+        paintedFirst = watch.painted;
+        return missedWindow() != nullptr;
+    }));
+    EXPECT_TRUE(paintedFirst);
+    EXPECT_EQ(missedWindow()->List()->topLevelItemCount(), 1);
+    missedWindow()->close();
+    app.MainFrame()->close();
+    app.ExitInstance();
 }
 
 } // namespace
