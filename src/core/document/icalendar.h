@@ -41,13 +41,14 @@ struct CICalendarRead {
 inline constexpr qsizetype kICalendarMaxLine = 256 * 1024; // bytes of one unfolded line
 inline constexpr int kICalendarMaxDepth = 8;               // components inside components
 
-// Reads the calendar `bytes` (UTF-8, with or without a byte order mark; UTF-16 with one).
+// Reads the calendar `bytes` (UTF-8, with or without a byte order mark; UTF-16 with one; a
+// line that is not UTF-8, once folds are joined, as Windows-1252).
 // Recurring events become chains: a rule that the rule word can express through
 // GenerateOccurrences (the item editor's range), a series this program wrote exactly as it was,
 // any other rule expanded into single items over the editor's range (a year when unbounded, at
 // most one item per day of it). Answers false with `out.error` and no items for a file that is
-// not a complete calendar: truncated, no VCALENDAR, a line or a nesting beyond the limits, text
-// that is not UTF-8, a date outside 1970 to 2037. New chain keys avoid those of `list`.
+// not a complete calendar: truncated, no VCALENDAR, a line or a nesting beyond the limits, zero
+// bytes (UTF-32 or binary), a date outside 1970 to 2037. New chain keys avoid those of `list`.
 bool ReadICalendar(const QByteArray& bytes, const CToDoDoc& list, CICalendarRead& out);
 
 // The Open of an .ics file into `list` (a fresh list), as for a 1.0 list: the items added, then

@@ -8,6 +8,7 @@
 #include "app/diagnosticlog.h"
 #include "app/todoapp.h"
 #include "app/userinterface.h"
+#include "document/archive.h"
 #include "document/import1.h"
 #include "document/liststorage.h"
 #include "document/tododoc.h"
@@ -15,6 +16,7 @@
 #include "resources/stringtable.h"
 
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -57,6 +59,46 @@ struct CPiece {
     qsizetype begin, end;
 };
 
+// `text` without its folds: a line break followed by a space or a tab.
+QByteArray Unfolded(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const qsizetype after = text[i] == '\r' && i + 1 < size && text[i + 1] == '\n' ? i + 2
+                                : text[i] == '\n'                                  ? i + 1
+                                                                                   : -1;
+        if (after > 0 && after < size && (text[after] == ' ' || text[after] == '\t')) {
+            i = after; // the break and the space or tab go
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// Text that is not UTF-8 as other programs write it: writers that fold at 75 bytes cut
+// characters in two (joined again, the lines are UTF-8), and older ones write Windows-1252
+// (Latin-1): each line that is not UTF-8 then is read as Windows-1252.
+QByteArray RepairedUtf8(const QByteArray& text) {
+    QByteArray joined = Unfolded(text);
+    if (QByteArrayView(joined).isValidUtf8())
+        return joined;
+    QByteArray out;
+    out.reserve(joined.size() + joined.size() / 8);
+    for (qsizetype pos = 0; pos < joined.size();) {
+        qsizetype next = joined.indexOf('\n', pos);
+        next = next < 0 ? joined.size() : next + 1;
+        const QByteArrayView line = QByteArrayView(joined).sliced(pos, next - pos);
+        if (line.isValidUtf8())
+            out += line;
+        else
+            out += DecodeWindows1252(line.toByteArray()).toUtf8();
+        pos = next;
+    }
+    return out;
+}
+
 // The text in UTF-8 without a byte order mark, or why not.
 bool NormaliseText(const QByteArray& in, QByteArray& out, QString& error) {
     if (in.startsWith("\xEF\xBB\xBF")) {
@@ -77,10 +119,8 @@ bool NormaliseText(const QByteArray& in, QByteArray& out, QString& error) {
         error = QStringLiteral("the file holds zero bytes: it is not UTF-8 text");
         return false;
     }
-    if (!QByteArrayView(out).isValidUtf8()) {
-        error = QStringLiteral("the file is not UTF-8 text");
-        return false;
-    }
+    if (!QByteArrayView(out).isValidUtf8())
+        out = RepairedUtf8(out);
     return true;
 }
 
@@ -168,6 +208,25 @@ bool CutComponents(const QByteArray& text, std::vector<CPiece>& pieces,
     return true;
 }
 
+// The zone a calendar names in its X-WR-TIMEZONE line before its first component; empty
+// without one.
+QByteArray CalendarZoneName(const QByteArray& text, const std::vector<CPiece>& pieces) {
+    const qsizetype end = pieces.empty() ? text.size() : pieces.front().begin;
+    for (qsizetype pos = 0; pos < end;) {
+        qsizetype next = text.indexOf('\n', pos);
+        next = next < 0 || next > end ? end : next + 1;
+        const QByteArray line = text.mid(pos, next - pos).trimmed();
+        pos = next;
+        qsizetype after = 0;
+        if (!StartsWithName(line.constData(), line.size(), "X-WR-TIMEZONE", after) ||
+            (line.size() > after && line[after] != ':' && line[after] != ';'))
+            continue;
+        const qsizetype colon = line.indexOf(':', after);
+        return colon < 0 ? QByteArray() : line.mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}
+
 // ---- Times ----
 
 class CZones {
@@ -190,18 +249,30 @@ public:
         }
         m_own.emplace(id, zone);
     }
-    // The file's zone of that name, else the system's; null when neither knows it.
+    // The file's zone of that name, else the system's (by its location, or the location that
+    // a Windows zone name such as "W. Europe Standard Time" stands for); null when neither
+    // knows it.
     icaltimezone* Find(const char* tzid) const {
         const auto it = m_own.find(tzid);
         if (it != m_own.end())
             return it->second;
         if (icaltimezone* z = icaltimezone_get_builtin_timezone_from_tzid(tzid))
             return z;
-        return icaltimezone_get_builtin_timezone(tzid);
+        if (icaltimezone* z = icaltimezone_get_builtin_timezone(tzid))
+            return z;
+        const QByteArray location = QTimeZone::windowsIdToDefaultIanaId(QByteArray(tzid));
+        return location.isEmpty() ? nullptr : icaltimezone_get_builtin_timezone(location.constData());
+    }
+    // The zone that the calendar names for itself (X-WR-TIMEZONE), which web calendars mean
+    // for their floating times; null when it names none or none known.
+    void SetCalendarZone(const QByteArray& tzid) { m_calendarZone = tzid; }
+    icaltimezone* CalendarZone() const {
+        return m_calendarZone.isEmpty() ? nullptr : Find(m_calendarZone.constData());
     }
 
 private:
     std::map<QByteArray, icaltimezone*> m_own;
+    QByteArray m_calendarZone;
 };
 
 // One DTSTART, DUE, DTEND, RECURRENCE-ID or EXDATE value.
@@ -224,6 +295,10 @@ CWhen WhenOf(icalproperty* p, icaltimetype t, const CZones& zones) {
     if (icalparameter* tz = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER))
         if (const char* id = icalparameter_get_tzid(tz))
             w.zone = zones.Find(id);
+    // A floating time, or one in a zone nobody knows: the calendar's own zone when it names
+    // one, else local time.
+    if (!w.zone && !w.utc && !w.isDate)
+        w.zone = zones.CalendarZone();
     return w;
 }
 
@@ -367,6 +442,7 @@ bool IsHandled(icalproperty_kind kind, bool todo) {
     case ICAL_COMPLETED_PROPERTY:
     case ICAL_RRULE_PROPERTY:
     case ICAL_EXDATE_PROPERTY:
+    case ICAL_RDATE_PROPERTY:
     case ICAL_RECURRENCEID_PROPERTY:
         return true;
     case ICAL_STATUS_PROPERTY:
@@ -387,8 +463,11 @@ struct CComponent {
     QByteArray uid;
     CWhen start; // DTSTART (a VTODO's DUE when it has no DTSTART)
     CWhen recurrenceId;
+    bool cancelled = false; // an instance of a series that is cancelled (STATUS:CANCELLED)
     std::unique_ptr<icalrecurrencetype> rule; // on the heap: the record is some kilobytes
     std::vector<CWhen> exdates;
+    std::vector<CWhen> rdates;
+    bool IsSeries() const { return rule || !rdates.empty(); }
     bool ownRule = false; // X-KALVORY-RULE was read
     int64_t alarmOffset = 0;
     bool hasAlarmOffset = false; // reminder moment minus start moment
@@ -432,6 +511,8 @@ public:
             m_keys.insert(list.GetItem(i)->m_CreationDateTime.GetTime());
     }
     bool Read(const QByteArray& text, const std::vector<CPiece>& pieces);
+    void SetCalendarZone(const QByteArray& tzid) { m_zones.SetCalendarZone(tzid); }
+    bool KnowsCalendarZone() const { return m_zones.CalendarZone() != nullptr; }
 
 private:
     bool ReadPieces(const QByteArray& text, const std::vector<CPiece>& pieces);
@@ -475,10 +556,23 @@ CTimeStamp CReader::NewKey(CTimeStamp t) {
 
 void CComponentReader::CountDropped(icalcomponent* c,
                                     const std::function<bool(icalproperty_kind)>& handled) {
+    // Asked before the walk: asking moves the component's one iterator over its properties.
+    const bool instance = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
         const icalproperty_kind kind = icalproperty_isa(p);
         if (handled(kind))
+            continue;
+        // A confirmed event is what every item is; a to-do's percentage is only lost between
+        // nothing and all done.
+        if (kind == ICAL_STATUS_PROPERTY && icalproperty_get_status(p) == ICAL_STATUS_CONFIRMED)
+            continue;
+        // A cancelled instance of a series is one that is not there.
+        if (kind == ICAL_STATUS_PROPERTY && icalproperty_get_status(p) == ICAL_STATUS_CANCELLED &&
+            instance)
+            continue;
+        if (kind == ICAL_PERCENTCOMPLETE_PROPERTY && (icalproperty_get_percentcomplete(p) <= 0 ||
+                                                      icalproperty_get_percentcomplete(p) >= 100))
             continue;
         QByteArray name;
         if (kind == ICAL_X_PROPERTY) {
@@ -486,8 +580,13 @@ void CComponentReader::CountDropped(icalcomponent* c,
             name = QByteArray(x ? x : "X-").toUpper();
             if (name.startsWith("X-KALVORY-") || name == "X-WR-ALARMUID")
                 continue;
-            if (name == "X-LIC-ERROR")
-                name = "unreadable line";
+        } else if (kind == ICAL_XLICERROR_PROPERTY) {
+            // Web calendars write empty values ("LOCATION:"), which libical turns into an
+            // error: nothing was there to lose.
+            const char* text = icalproperty_get_xlicerror(p);
+            if (text && std::strncmp(text, "No value for ", 13) == 0)
+                continue;
+            name = "unreadable line";
         } else {
             ++m_droppedKinds[kind]; // named once at the end: naming each one costs
             continue;
@@ -498,42 +597,63 @@ void CComponentReader::CountDropped(icalcomponent* c,
 
 void CComponentReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment,
                                  CTimeStamp endMoment, CComponent& comp) {
-    bool used = false;
+    // An item has one reminder: of the alarms that show or sound, the first to ring; else the
+    // first of the others (an e-mail) to ring. An alarm that does nothing (ACTION:NONE, which
+    // some programs write as a placeholder) is none.
+    struct CAlarm {
+        icalcomponent* alarm = nullptr;
+        int rank = 0; // 0 shows or sounds, 1 anything else
+        CTimeStamp moment;
+        int64_t offset = 0; // moment minus start, when there is a start
+    };
+    std::optional<CAlarm> best;
+    int others = 0;
     for (icalcomponent* a = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); a;
          a = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
-        const bool alarm = icalcomponent_isa(a) == ICAL_VALARM_COMPONENT;
-        icalproperty* trig =
-            alarm ? icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY) : nullptr;
-        if (used || !trig) {
+        if (icalcomponent_isa(a) != ICAL_VALARM_COMPONENT) {
             ++m_dropped[QString::fromUtf8(icalcomponent_kind_to_string(icalcomponent_isa(a)))];
             continue;
         }
+        ++others;
+        icalproperty* trig = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
+        icalproperty* act = icalcomponent_get_first_property(a, ICAL_ACTION_PROPERTY);
+        const icalproperty_action action = act ? icalproperty_get_action(act) : ICAL_ACTION_NONE;
+        if (!trig || (act && action == ICAL_ACTION_NONE))
+            continue;
+        CAlarm found{a, action == ICAL_ACTION_DISPLAY || action == ICAL_ACTION_AUDIO ? 0 : 1};
         const icaltriggertype t = icalproperty_get_trigger(trig);
-        CTimeStamp moment;
         if (!icaltime_is_null_time(t.time)) {
-            CWhen w = WhenOf(trig, t.time, m_zones);
-            if (!m_moments.Of(w, moment))
+            if (!m_moments.Of(WhenOf(trig, t.time, m_zones), found.moment))
                 continue;
+            found.offset = int64_t(found.moment.GetTime()) - startMoment.GetTime();
         } else {
             icalparameter* rel = icalproperty_get_first_parameter(trig, ICAL_RELATED_PARAMETER);
             const bool toEnd = rel && icalparameter_get_related(rel) == ICAL_RELATED_END;
             const CTimeStamp base = toEnd ? endMoment : startMoment;
             if (base.GetTime() <= 0)
                 continue;
-            comp.alarmOffset = int64_t(base.GetTime()) - startMoment.GetTime() +
-                               icaldurationtype_as_int(t.duration);
-            comp.hasAlarmOffset = startMoment.GetTime() > 0;
-            moment =
+            found.offset = int64_t(base.GetTime()) - startMoment.GetTime() +
+                           icaldurationtype_as_int(t.duration);
+            found.moment =
                 CTimeStamp(Clamp32(int64_t(base.GetTime()) + icaldurationtype_as_int(t.duration)));
         }
-        if (!comp.hasAlarmOffset && startMoment.GetTime() > 0) {
-            comp.alarmOffset = int64_t(moment.GetTime()) - startMoment.GetTime();
-            comp.hasAlarmOffset = true;
-        }
-        item.SetReminderAt(1, moment);
-        used = true;
-        CountDropped(a, IsHandledInAlarm);
+        if (!best || found.rank < best->rank ||
+            (found.rank == best->rank && found.moment < best->moment))
+            best = found;
     }
+    if (!best) {
+        if (others > 0)
+            m_dropped[QStringLiteral("VALARM")] += others;
+        return;
+    }
+    if (others > 1)
+        m_dropped[QStringLiteral("VALARM")] += others - 1;
+    if (startMoment.GetTime() > 0) {
+        comp.alarmOffset = best->offset;
+        comp.hasAlarmOffset = true;
+    }
+    item.SetReminderAt(1, best->moment);
+    CountDropped(best->alarm, IsHandledInAlarm);
 }
 
 bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
@@ -617,7 +737,8 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
                                 .arg(QString::fromLatin1(icaltime_as_ical_string(when.raw))));
     if (dated) {
         it.m_DueDate = DateAtNoon(moment);
-        it.m_DueTime = when.isDate ? CTimeInterval(kNoonSeconds) : TimeOfDay(moment);
+        // A to-do's DUE with a time gives its day: ToDo Items have no time of their own.
+        it.m_DueTime = when.isDate || todo ? CTimeInterval(kNoonSeconds) : TimeOfDay(moment);
     } else {
         it.m_DueDate = Today();
         it.m_DueTime = CTimeInterval(kNoonSeconds);
@@ -664,8 +785,15 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     if (todo) {
         it.SetUndated(!dated);
         icalproperty* st = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY);
-        const bool completed = st && icalproperty_get_status(st) == ICAL_STATUS_COMPLETED;
         icalproperty* cp = icalcomponent_get_first_property(c, ICAL_COMPLETED_PROPERTY);
+        icalproperty* pc = icalcomponent_get_first_property(c, ICAL_PERCENTCOMPLETE_PROPERTY);
+        const icalproperty_status status = st ? icalproperty_get_status(st) : ICAL_STATUS_NONE;
+        // Done when completed or cancelled (nothing is left to do either way); without a
+        // status, a completion moment or 100 percent says so.
+        const bool completed =
+            status == ICAL_STATUS_COMPLETED || status == ICAL_STATUS_CANCELLED ||
+            (status == ICAL_STATUS_NONE &&
+             (cp || (pc && icalproperty_get_percentcomplete(pc) >= 100)));
         it.m_Status = static_cast<int16_t>(completed ? it.m_Status | STATUS_DONE
                                                      : it.m_Status & ~STATUS_DONE);
         CTimeStamp doneAt;
@@ -684,9 +812,15 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
 
     // The reminder: the alarm, with the stored values when they stand for the same moment.
     it.SetReminderAt(0, CTimeStamp(0));
-    const CTimeStamp startMoment = it.m_wType == ITEM_REMINDER || (todo && when.isDate)
+    // A to-do's alarm is relative to its DTSTART (else its DUE), at the time they give.
+    CTimeStamp todoStart;
+    if (todo && out.start.present && m_moments.Of(out.start, todoStart) && out.start.isDate)
+        todoStart = todoStart - CTimeInterval(kNoonSeconds);
+    const CTimeStamp startMoment = it.m_wType == ITEM_REMINDER
                                        ? it.GetNoonDate() - CTimeInterval(kNoonSeconds)
-                                       : (dated ? ShownStart(it) : CTimeStamp(0));
+                                   : todo  ? todoStart
+                                   : dated ? ShownStart(it)
+                                           : CTimeStamp(0);
     if (it.m_wType == ITEM_REMINDER)
         endMoment = startMoment + CTimeInterval(86400);
     ReadAlarm(c, it, startMoment, endMoment, out);
@@ -736,9 +870,18 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     }
     if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
         out.recurrenceId = WhenOf(r, icalproperty_get_recurrenceid(r), m_zones);
+    if (out.recurrenceId.present)
+        if (icalproperty* st = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY))
+            out.cancelled = icalproperty_get_status(st) == ICAL_STATUS_CANCELLED;
     for (icalproperty* e = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); e;
          e = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY))
         out.exdates.push_back(WhenOf(e, icalproperty_get_exdate(e), m_zones));
+    for (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); r;
+         r = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
+        const icaldatetimeperiodtype v = icalproperty_get_rdate(r);
+        out.rdates.push_back(
+            WhenOf(r, icaltime_is_null_time(v.time) ? v.period.start : v.time, m_zones));
+    }
 
     CountDropped(c, [todo](icalproperty_kind kind) { return IsHandled(kind, todo); });
     out.item = std::move(item);
@@ -790,6 +933,10 @@ void ApplyChanges(const CComponent& master, std::vector<CComponent*>& overrides,
                                                  : nullptr;
         if (!o || !o->item)
             continue;
+        if (o->cancelled) {
+            item.reset();
+            continue;
+        }
         CToDoItem& changed = *o->item;
         if (changed.m_CreationDateTime.GetTime() == 0) {
             // Written elsewhere: it stays the instance of its chain.
@@ -802,6 +949,7 @@ void ApplyChanges(const CComponent& master, std::vector<CComponent*>& overrides,
         }
         item = std::move(o->item);
     }
+    std::erase(made, nullptr);
 }
 
 bool CReader::OwnSeries(CComponent& master, std::vector<std::unique_ptr<CToDoItem>>& made) {
@@ -883,7 +1031,16 @@ bool CReader::ExpressibleSeries(CComponent& master, uint16_t word,
 
 bool CReader::ExpandedSeries(CComponent& master, std::vector<std::unique_ptr<CToDoItem>>& made) {
     const CToDoItem& templ = *master.item;
-    CTimeStamp from = templ.GetNoonDate(), to = RuleEnd(master);
+    CTimeStamp from = templ.GetNoonDate(), to = master.rule ? RuleEnd(master) : from;
+    std::vector<std::pair<CTimeStamp, bool>> added; // the RDATE instances, whether dates
+    for (const CWhen& r : master.rdates) {
+        CTimeStamp at;
+        if (r.present && MomentOf(r, at)) {
+            added.emplace_back(at, r.isDate);
+            if (!master.rule)
+                to = std::max(to, DateAtNoon(at));
+        }
+    }
     if (to.GetTime() == 0)
         to = std::max(from, Today()) + CTimeInterval(kRangeDays, 0, 0, 0);
     AdjustRecurrenceRange(Today(), from, to);
@@ -891,37 +1048,56 @@ bool CReader::ExpandedSeries(CComponent& master, std::vector<std::unique_ptr<CTo
         to = from + CTimeInterval(kRangeDays, 0, 0, 0);
     const int32_t fromKey = LocalDayKey(from), toKey = LocalDayKey(to);
     const int64_t limit = (int64_t(to.GetTime()) - from.GetTime()) / 86400 + 1;
-    icalrecur_iterator* it = icalrecur_iterator_new(*master.rule, master.start.raw);
-    if (!it)
-        return true;
-    for (int i = 0; i < kMaxIterations && int64_t(made.size()) < limit && Step(); ++i) {
-        const icaltimetype next = icalrecur_iterator_next(it);
-        if (icaltime_is_null_time(next) || next.year > kLastYear)
-            break;
-        CWhen w = master.start;
-        w.raw = next;
-        CTimeStamp at;
-        if (!MomentOf(w, at))
-            continue;
+    std::unordered_set<int32_t> taken; // the moments that have their instance
+    // The instance at `at` (a date or a time, as `isDate`); false past the range.
+    const auto add = [&](CTimeStamp at, bool isDate) {
         const int32_t key = LocalDayKey(at);
-        if (key < fromKey)
-            continue;
         if (key > toKey)
-            break;
+            return false;
+        if (key < fromKey || !taken.insert(at.GetTime()).second)
+            return true;
         auto item = std::make_unique<CToDoItem>(templ);
         item->m_DueDate = DateAtNoon(at);
-        if (!w.isDate)
+        if (!isDate && templ.m_wType != ITEM_TODO)
             item->m_DueTime = TimeOfDay(at);
         if (master.hasAlarmOffset && item->m_fRemind) {
-            const CTimeStamp start =
-                w.isDate ? item->GetNoonDate() - CTimeInterval(kNoonSeconds) : ShownStart(*item);
+            const CTimeStamp start = isDate ? item->GetNoonDate() - CTimeInterval(kNoonSeconds)
+                                     : templ.m_wType == ITEM_TODO ? at
+                                                                  : ShownStart(*item);
             item->SetReminderAt(1,
                                 CTimeStamp(Clamp32(int64_t(start.GetTime()) + master.alarmOffset)));
         }
         item->m_CreationDateTime = NewKey(item->GetDueMoment());
         made.push_back(std::move(item));
+        return true;
+    };
+    if (master.rule) {
+        icalrecur_iterator* it = icalrecur_iterator_new(*master.rule, master.start.raw);
+        if (!it)
+            return true;
+        for (int i = 0; i < kMaxIterations && int64_t(made.size()) < limit && Step(); ++i) {
+            const icaltimetype next = icalrecur_iterator_next(it);
+            if (icaltime_is_null_time(next) || next.year > kLastYear)
+                break;
+            CWhen w = master.start;
+            w.raw = next;
+            CTimeStamp at;
+            if (!MomentOf(w, at))
+                continue;
+            if (!add(at, w.isDate))
+                break;
+        }
+        icalrecur_iterator_free(it);
+    } else {
+        CTimeStamp at;
+        if (MomentOf(master.start, at))
+            add(at, master.start.isDate);
     }
-    icalrecur_iterator_free(it);
+    for (size_t i = 0; i < added.size() && int64_t(made.size()) < limit; ++i)
+        add(added[i].first, added[i].second);
+    std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) {
+        return a->GetDueMoment() < b->GetDueMoment();
+    });
     return true;
 }
 
@@ -930,13 +1106,16 @@ bool CReader::Series(CComponent& master, std::vector<CComponent*>& overrides,
     const std::optional<CDay> firstDay = LocalDay(master.item->GetNoonDate());
     if (!firstDay)
         return true;
+    // Instances added by RDATE: no rule word holds them.
+    const bool ruleOnly = master.rule && master.rdates.empty();
     if (master.earlyStart) {
         master.item->m_fRecurring = 0;
         ExpandedSeries(master, made);
-    } else if (!(master.ownRule && OwnSeries(master, made))) {
+    } else if (!(ruleOnly && master.ownRule && OwnSeries(master, made))) {
         made.clear();
         master.item->m_fRecurring = 0;
-        const std::optional<uint16_t> word = RuleWordOf(*master.rule, *firstDay);
+        const std::optional<uint16_t> word =
+            ruleOnly ? RuleWordOf(*master.rule, *firstDay) : std::nullopt;
         if (word)
             ExpressibleSeries(master, *word, made);
         else
@@ -949,7 +1128,7 @@ bool CReader::Series(CComponent& master, std::vector<CComponent*>& overrides,
 bool CReader::Place(std::vector<CComponent>& comps) {
     std::unordered_map<QByteArray, size_t> masters;
     for (size_t i = 0; i < comps.size(); ++i)
-        if (comps[i].rule && !comps[i].recurrenceId.present && !comps[i].uid.isEmpty())
+        if (comps[i].IsSeries() && !comps[i].recurrenceId.present && !comps[i].uid.isEmpty())
             masters.emplace(comps[i].uid, i);
     std::unordered_map<size_t, std::vector<CComponent*>> overridesOf;
     std::vector<bool> isOverride(comps.size(), false);
@@ -964,9 +1143,9 @@ bool CReader::Place(std::vector<CComponent>& comps) {
     }
     for (size_t i = 0; i < comps.size(); ++i) {
         CComponent& c = comps[i];
-        if (isOverride[i])
+        if (isOverride[i] || c.cancelled)
             continue;
-        if (c.rule && !c.recurrenceId.present) {
+        if (c.IsSeries() && !c.recurrenceId.present) {
             std::vector<std::unique_ptr<CToDoItem>> made;
             Series(c, overridesOf[i], made);
             for (auto& item : made)
@@ -1104,11 +1283,15 @@ bool ReadICalendar(const QByteArray& bytes, const CToDoDoc& list, CICalendarRead
         return false;
     }
     CReader reader(list, out);
+    reader.SetCalendarZone(CalendarZoneName(text, pieces));
     if (!reader.Read(text, pieces)) {
         out.items.clear();
         out.dropped.clear();
         return false;
     }
+    const auto zone = out.dropped.find(QStringLiteral("X-WR-TIMEZONE"));
+    if (zone != out.dropped.end() && reader.KnowsCalendarZone() && --zone->second == 0)
+        out.dropped.erase(zone);
     return true;
 }
 

@@ -501,12 +501,6 @@ const BadCase kBadCases[] = {
                          "19650101\nSUMMARY:Old\nEND:VTODO\n");
      },
      "outside 1970 to 2037"},
-    {"Latin1Text",
-     [] {
-         return Calendar(
-             "BEGIN:VEVENT\nUID:a\nDTSTART:20270101T100000Z\nSUMMARY:M\xfcnchen\nEND:VEVENT\n");
-     },
-     "not UTF-8"},
     {"Utf32Text", [] { return QByteArray("B\0\0\0E\0\0\0", 8); }, "zero bytes"},
     {"EndWithoutBegin",
      [] { return QByteArray("BEGIN:VCALENDAR\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"); },
