@@ -486,6 +486,12 @@ public:
     const QString& Error() const { return m_error; }
     const std::map<QString, int>& Dropped() const { return m_dropped; }
     const std::unordered_map<int, int>& DroppedKinds() const { return m_droppedKinds; }
+    // Adds what the parse of the component just read left out.
+    void CountLeftOut(const CLeftOut& leftOut) {
+        for (size_t k = 0; k < leftOut.counts.size(); ++k)
+            if (leftOut.counts[k])
+                m_droppedKinds[CLeftOut::kKinds[k]] += leftOut.counts[k];
+    }
 
 private:
     void ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment, CTimeStamp endMoment,
@@ -1211,14 +1217,17 @@ bool CReader::ReadPieces(const QByteArray& text, const std::vector<CPiece>& piec
         const size_t last = std::min(read.size(), (batch + 1) * kBatch);
         for (size_t i = batch * kBatch; i < last; ++i) {
             const bool todo = read[i]->name == "VTODO";
-            // The stamps are of the component, never of the item: left out of the parse.
+            // Lines only counted are counted without a parse, once the component is read.
+            CLeftOut leftOut;
             ComponentPtr c(ParseComponent(text.constData(), read[i]->begin, read[i]->end,
-                                          lines[size_t(thread)], true));
+                                          lines[size_t(thread)], &leftOut));
             icalerror_clear_errno();
             if (!c ||
                 icalcomponent_isa(c.get()) != (todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT))
                 continue;
             outcome[i] = reader.Component(c.get(), todo, comps[i]) ? kRead : kRefused;
+            if (outcome[i] == kRead)
+                reader.CountLeftOut(leftOut);
             if (outcome[i] == kRefused)
                 comps[i].error = reader.Error();
         }

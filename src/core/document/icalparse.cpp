@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <cwctype>
+#include <iterator>
 #include <optional>
 #include <strings.h>
 #include <thread>
@@ -118,6 +119,43 @@ bool IsPlainStamp(const std::string& line) {
            num(11) <= 59 && num(13) <= 59;
 }
 
+// Which of CLeftOut's properties a line "NAME:value" or "NAME;CN=name:value" is, when libical
+// reads it without fault into one property of that kind (a value that is not empty, starts and
+// ends with no space and holds no comma, escape or quote; a name of the same kind); -1 if none.
+int CountedProperty(const std::string& line) {
+    const char* p = line.c_str();
+    int which = -1;
+    for (int i = 0; i < int(std::size(CLeftOut::kNames)); ++i) {
+        const size_t n = std::strlen(CLeftOut::kNames[i]);
+        if (std::strncmp(p, CLeftOut::kNames[i], n) == 0 && (p[n] == ':' || p[n] == ';')) {
+            which = i;
+            p += n;
+            break;
+        }
+    }
+    if (which < 0)
+        return -1;
+    const auto plain = [](const char* from, const char* stop) {
+        if (from == stop || *from == ' ' || stop[-1] == ' ')
+            return false;
+        for (const char* c = from; c != stop; ++c)
+            if (*c == ',' || *c == '\\' || *c == '"' || *c == ';' || *c == '^' ||
+                (static_cast<unsigned char>(*c) < 0x20))
+                return false;
+        return true;
+    };
+    if (*p == ';') {
+        if (std::strncmp(p, ";CN=", 4) != 0)
+            return -1;
+        const char* colon = std::strchr(p + 4, ':');
+        if (!colon || !plain(p + 4, colon))
+            return -1;
+        p = colon;
+    }
+    const char* value = p + 1;
+    return plain(value, value + std::strlen(value)) ? which : -1;
+}
+
 // As icalparser_parse: several components go into an XROOT.
 void Join(icalcomponent*& root, icalcomponent* c) {
     if (!root) {
@@ -135,7 +173,7 @@ void Join(icalcomponent*& root, icalcomponent* c) {
 } // namespace
 
 icalcomponent* ParseComponent(const char* text, qsizetype begin, qsizetype end, std::string& line,
-                              bool leaveOutStamps) {
+                              CLeftOut* leftOut) {
     icalparser* parser = icalparser_new();
     if (!parser)
         return nullptr;
@@ -162,8 +200,14 @@ icalcomponent* ParseComponent(const char* text, qsizetype begin, qsizetype end, 
         for (qsizetype pos = begin; NextLine(text, pos, end, line);) {
             const bool mark = StartsWithWord(line, "BEGIN") || StartsWithWord(line, "END");
             where = where == 0 ? (StartsWithWord(line, "BEGIN:") ? 1 : 2) : mark ? 2 : where;
-            if (leaveOutStamps && where == 1 && !mark && IsPlainStamp(line))
-                continue;
+            if (leftOut && where == 1 && !mark) {
+                if (IsPlainStamp(line))
+                    continue;
+                if (const int which = CountedProperty(line); which >= 0) {
+                    ++leftOut->counts[size_t(which)];
+                    continue;
+                }
+            }
             if (icalcomponent* c = icalparser_add_line(parser, line.data()))
                 Join(root, c);
         }

@@ -8,19 +8,30 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
 
 namespace ical {
 
+// Lines directly inside a component that the reader would only count: how many of each
+// property were left out of a parse.
+struct CLeftOut {
+    static constexpr const char* kNames[] = {"LOCATION", "ATTENDEE", "ORGANIZER"};
+    static constexpr icalproperty_kind kKinds[] = {ICAL_LOCATION_PROPERTY, ICAL_ATTENDEE_PROPERTY,
+                                                   ICAL_ORGANIZER_PROPERTY};
+    std::array<int, 3> counts{};
+};
+
 // The component that the text from `begin` to `end` holds, as icalparser_parse_string gives it
 // for that text (null when it holds none; an XROOT when it holds several), with `line` as
-// scratch for the unfolded lines. With `leaveOutStamps`, without the DTSTAMP, CREATED and
-// LAST-MODIFIED lines directly inside the component that hold plain times (which libical
-// reads without fault, so that they change nothing else, and which the reader never reads).
+// scratch for the unfolded lines. With `leftOut`, lines directly inside the component that
+// libical reads without fault (so that they change nothing else) and that the reader never
+// reads are left out: DTSTAMP, CREATED and LAST-MODIFIED with plain times, and the plain
+// properties of CLeftOut, counted there.
 icalcomponent* ParseComponent(const char* text, qsizetype begin, qsizetype end, std::string& line,
-                              bool leaveOutStamps = false);
+                              CLeftOut* leftOut = nullptr);
 
 // The threads besides the calling one that ForEachBatch runs on: one fewer than the processors
 // this process may run on, at most three.

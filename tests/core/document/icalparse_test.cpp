@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -104,33 +105,57 @@ TEST(ICalendarLongLinesTest, GiveWhatLibicalsReaderGives) {
 INSTANTIATE_TEST_SUITE_P(Lines, ICalendarLinesTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct StampCase {
+struct LeftOutCase {
     const char* name;
     const char* lines; // inside a VEVENT
     const char* left;  // what the parse leaves out
+    std::array<int, 3> counts;
 };
 
-const StampCase kStampCases[] = {
-    {"Utc", "DTSTAMP:20261201T100000Z", "DTSTAMP:20261201T100000Z"},
-    {"Floating", "DTSTAMP:20261201T100000", "DTSTAMP:20261201T100000"},
-    {"CreatedAndModified", "CREATED:19700101T000000Z\r\nLAST-MODIFIED:20371231T235959Z",
-     "CREATED:19700101T000000Z\r\nLAST-MODIFIED:20371231T235959Z"},
-    {"MonthOutOfRange", "DTSTAMP:20261301T100000Z", ""},
-    {"SecondOutOfRange", "DTSTAMP:20261201T100060Z", ""},
-    {"DateOnly", "DTSTAMP:20261201", ""},
-    {"Separators", "DTSTAMP:2026-12-01T10:00:00Z", ""},
-    {"Parameter", "DTSTAMP;X-A=1:20261201T100000Z", ""},
-    {"LowerCase", "dtstamp:20261201T100000Z", ""},
-    {"TwoZones", "DTSTAMP:20261201T100000ZZ", ""},
-    {"InAnAlarm", "BEGIN:VALARM\r\nDTSTAMP:20261201T100000Z\r\nEND:VALARM", ""},
-    {"AfterAnAlarm", "BEGIN:VALARM\r\nACTION:DISPLAY\r\nEND:VALARM\r\nDTSTAMP:20261201T100000Z",
-     ""},
+const LeftOutCase kLeftOutCases[] = {
+    {"Utc", "DTSTAMP:20261201T100000Z", "DTSTAMP:20261201T100000Z", {}},
+    {"Floating", "DTSTAMP:20261201T100000", "DTSTAMP:20261201T100000", {}},
+    {"CreatedAndModified",
+     "CREATED:19700101T000000Z\r\nLAST-MODIFIED:20371231T235959Z",
+     "CREATED:19700101T000000Z\r\nLAST-MODIFIED:20371231T235959Z",
+     {}},
+    {"MonthOutOfRange", "DTSTAMP:20261301T100000Z", "", {}},
+    {"SecondOutOfRange", "DTSTAMP:20261201T100060Z", "", {}},
+    {"DateOnly", "DTSTAMP:20261201", "", {}},
+    {"Separators", "DTSTAMP:2026-12-01T10:00:00Z", "", {}},
+    {"StampWithAParameter", "DTSTAMP;X-A=1:20261201T100000Z", "", {}},
+    {"LowerCase", "dtstamp:20261201T100000Z", "", {}},
+    {"TwoZones", "DTSTAMP:20261201T100000ZZ", "", {}},
+    {"StampInAnAlarm", "BEGIN:VALARM\r\nDTSTAMP:20261201T100000Z\r\nEND:VALARM", "", {}},
+    {"StampAfterAnAlarm",
+     "BEGIN:VALARM\r\nACTION:DISPLAY\r\nEND:VALARM\r\nDTSTAMP:20261201T100000Z",
+     "",
+     {}},
+    {"Location", "LOCATION:Room 5", "LOCATION:Room 5", {1, 0, 0}},
+    {"AttendeeWithAName",
+     "ATTENDEE;CN=Some One:mailto:a@b.example",
+     "ATTENDEE;CN=Some One:mailto:a@b.example",
+     {0, 1, 0}},
+    {"TwoAttendeesAndAnOrganizer",
+     "ATTENDEE:mailto:a@b.example\r\nORGANIZER:mailto:c@b.example\r\nATTENDEE:mailto:d@b",
+     "ATTENDEE:mailto:a@b.example\r\nORGANIZER:mailto:c@b.example\r\nATTENDEE:mailto:d@b",
+     {0, 2, 1}},
+    {"EmptyLocation", "LOCATION:", "", {}},
+    {"LocationOfSpaces", "LOCATION:   x", "", {}},
+    {"LocationWithACommaAndAnEscape", "LOCATION:Room 5\\, upstairs", "", {}},
+    {"TwoAttendeesOnALine", "ATTENDEE:mailto:a@b,mailto:c@d", "", {}},
+    {"AttendeeWithARole", "ATTENDEE;ROLE=CHAIR:mailto:a@b", "", {}},
+    {"AttendeeWithAQuotedName", "ATTENDEE;CN=\"A, B\":mailto:a@b", "", {}},
+    {"AttendeeWithAnEmptyName", "ATTENDEE;CN=:mailto:a@b", "", {}},
+    {"AttendeeWithAValueType", "ATTENDEE;VALUE=DATE:20270101", "", {}},
+    {"LocationInAnAlarm", "BEGIN:VALARM\r\nLOCATION:Room\r\nEND:VALARM", "", {}},
 };
 
-class ICalendarStampsTest : public ::testing::TestWithParam<StampCase> {};
+class ICalendarLeftOutTest : public ::testing::TestWithParam<LeftOutCase> {};
 
-// Left out only where libical reads them without fault, as if they were not there.
-TEST_P(ICalendarStampsTest, AreLeftOutOnlyWhereTheyChangeNothingElse) {
+// Left out only where libical reads them without fault, as if they were not there, and each
+// counted under its property.
+TEST_P(ICalendarLeftOutTest, AreOnlyLinesThatChangeNothingElse) {
     const auto event = [](const std::string& lines) {
         return "BEGIN:VEVENT\r\nUID:1\r\n" + (lines.empty() ? "" : lines + "\r\n") +
                "SUMMARY:x\r\nEND:VEVENT\r\n";
@@ -142,14 +167,20 @@ TEST_P(ICalendarStampsTest, AreLeftOutOnlyWhereTheyChangeNothingElse) {
         rest.erase(rest.find(left), left.size());
         icalcomponent* whole = icalparser_parse_string(text.c_str());
         EXPECT_EQ(icalcomponent_count_errors(whole), 0);
+        for (size_t k = 0; k < GetParam().counts.size(); ++k)
+            EXPECT_EQ(icalcomponent_count_properties(whole, CLeftOut::kKinds[k]),
+                      GetParam().counts[k])
+                << CLeftOut::kNames[k];
         icalcomponent_free(whole);
     }
     std::string line;
-    EXPECT_EQ(Dump(ParseComponent(text.data(), 0, qsizetype(text.size()), line, true)),
+    CLeftOut leftOut;
+    EXPECT_EQ(Dump(ParseComponent(text.data(), 0, qsizetype(text.size()), line, &leftOut)),
               Dump(icalparser_parse_string(event(rest).c_str())));
+    EXPECT_EQ(leftOut.counts, GetParam().counts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stamps, ICalendarStampsTest, ::testing::ValuesIn(kStampCases),
+INSTANTIATE_TEST_SUITE_P(LeftOut, ICalendarLeftOutTest, ::testing::ValuesIn(kLeftOutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ICalendarBatchesTest : public ::testing::TestWithParam<int> {};
