@@ -164,25 +164,44 @@ void BM_FirstSyncWithAFilledCalendar(benchmark::State& state) {
     }
 }
 
-void BM_IncrementalSyncAfterOneChange(benchmark::State& state) {
+// A list in sync with a calendar that holds its items, made once for every repetition (making
+// it takes Radicale minutes for 10,000 items).
+struct CInSync {
     CDavClient client;
-    client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
-    client.SetTimeout(120 * 1000);
-    auto list = SavedList(QStringLiteral("incremental.td2"));
-    const QUrl calendar = CalendarHolding(client, *list);
-    // The first sync takes the calendar's resources as the list's (a generated chain that the
-    // calendar's form does not give back exactly is kept twice); a second one finds nothing to do.
-    if (!Sync(client, *list, calendar).inSync || Sync(client, *list, calendar).uploaded != 0)
+    std::unique_ptr<CToDoDoc> list;
+    QUrl calendar;
+    bool ok = false;
+};
+
+CInSync& ListInSync() {
+    static CInSync p;
+    if (!p.list) {
+        p.client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+        p.client.SetTimeout(120 * 1000);
+        p.list = SavedList(QStringLiteral("incremental.td2"));
+        p.calendar = CalendarHolding(p.client, *p.list);
+        // The first sync takes the calendar's resources as the list's (a generated chain that
+        // the calendar's form does not give back exactly is kept twice); a second one finds
+        // nothing to do.
+        p.ok = Sync(p.client, *p.list, p.calendar).inSync &&
+               Sync(p.client, *p.list, p.calendar).uploaded == 0;
+    }
+    return p;
+}
+
+void BM_IncrementalSyncAfterOneChange(benchmark::State& state) {
+    CInSync& p = ListInSync();
+    if (!p.ok)
         state.SkipWithError("the first sync failed");
-    int n = 0;
+    static int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < list->GetCount(); ++i)
-            if (!list->GetItem(i)->IsPseudo() && !list->GetItem(i)->m_fRecurring) {
-                list->GetItem(i)->m_szDescription = QStringLiteral("changed %1").arg(++n);
+        for (int i = 0; i < p.list->GetCount(); ++i)
+            if (!p.list->GetItem(i)->IsPseudo() && !p.list->GetItem(i)->m_fRecurring) {
+                p.list->GetItem(i)->m_szDescription = QStringLiteral("changed %1").arg(++n);
                 break;
             }
-        TimedSync(state, client, *list, calendar);
+        TimedSync(state, p.client, *p.list, p.calendar);
     }
 }
 
