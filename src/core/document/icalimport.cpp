@@ -604,8 +604,9 @@ void CComponentReader::CountDropped(icalcomponent* c,
 void CComponentReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp startMoment,
                                  CTimeStamp endMoment, CComponent& comp) {
     // An item has one reminder: of the alarms that show or sound, the first to ring; else the
-    // first of the others (an e-mail) to ring. An alarm that does nothing (ACTION:NONE, which
-    // some programs write as a placeholder) is none.
+    // first of the others (an e-mail, a procedure) to ring. An alarm that does nothing
+    // (ACTION:NONE, which some programs write as a placeholder) is none, and one of an action
+    // nobody knows is left out.
     struct CAlarm {
         icalcomponent* alarm = nullptr;
         int rank = 0; // 0 shows or sounds, 1 anything else
@@ -620,11 +621,16 @@ void CComponentReader::ReadAlarm(icalcomponent* c, CToDoItem& item, CTimeStamp s
             ++m_dropped[QString::fromUtf8(icalcomponent_kind_to_string(icalcomponent_isa(a)))];
             continue;
         }
-        ++others;
         icalproperty* trig = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
         icalproperty* act = icalcomponent_get_first_property(a, ICAL_ACTION_PROPERTY);
         const icalproperty_action action = act ? icalproperty_get_action(act) : ICAL_ACTION_NONE;
-        if (!trig || (act && action == ICAL_ACTION_NONE))
+        // libical reads ACTION:NONE as an action of its own name.
+        const char* actionName = act ? icalproperty_get_value_as_string(act) : nullptr;
+        if (act && (action == ICAL_ACTION_NONE ||
+                    (actionName && qstricmp(actionName, "NONE") == 0)))
+            continue; // rings nowhere: nothing is lost
+        ++others;
+        if (!trig || (act && action == ICAL_ACTION_X))
             continue;
         CAlarm found{a, action == ICAL_ACTION_DISPLAY || action == ICAL_ACTION_AUDIO ? 0 : 1};
         const icaltriggertype t = icalproperty_get_trigger(trig);
@@ -778,6 +784,7 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         if (it.m_wType == ITEM_REMINDER) {
             out.spanDays = std::max<int>(1, int(std::llround(double(length) / 86400.0)));
         } else {
+            length = std::max<int64_t>(length, 0); // an end before the start: no length
             it.m_Duration = CTimeInterval(Clamp32(length));
             endMoment = CTimeStamp(Clamp32(int64_t(moment.GetTime()) + length));
         }

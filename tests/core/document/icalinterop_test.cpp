@@ -244,13 +244,17 @@ std::vector<InteropCase> Cases() {
                             "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER:-PT30M\n"
                             "END:VALARM\nBEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-PT1H\n"
                             "X-WR-ALARMUID:5F1D\nEND:VALARM\n") +
+              // A placeholder that rings nowhere, as some phones write it.
+              Event("none", "DTSTART;TZID=Europe/Berlin:20270305T100000\nSUMMARY:Placeholder\n"
+                            "BEGIN:VALARM\nX-WR-ALARMUID:1\nUID:1\n"
+                            "TRIGGER;VALUE=DATE-TIME:19760401T005545Z\nACTION:NONE\nEND:VALARM\n") +
               Todo("t", "DUE:20270304T160000Z\nSUMMARY:Send report\nBEGIN:VALARM\n"
                         "ACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER;RELATED=END:-PT1H\nEND:VALARM\n"))
                  ),
          {"A 2027-03-01 10:00 +60m @2027-03-01 10:50 Before the end",
           "A 2027-03-02 10:00 @2027-03-01 08:00 At a moment",
           "A 2027-03-03 10:00 @2027-03-03 09:00 Several",
-          "T 2027-03-04 @2027-03-04 16:00 Send report"},
+          "T 2027-03-04 @2027-03-04 16:00 Send report", "A 2027-03-05 10:00 Placeholder"},
          "VALARM (2)"},
         {"ToDoStatesAndDates",
          Cal((Todo("due", "DUE:20270120T230000Z\nSUMMARY:Due late at night\n"
@@ -318,6 +322,26 @@ std::vector<InteropCase> Cases() {
                  ),
          {"A 2027-03-01 10:00 Meeting"},
          "ATTACH (1), ATTENDEE (2), ORGANIZER (1), VFREEBUSY (1), VJOURNAL (1)"},
+        // A zone name with commas and a colon, its VTIMEZONE after the event; an end before
+        // the start.
+        {"OutlookZoneNameAfterTheEvent",
+         Cal(Event("o", "DTSTART;TZID=\"(UTC-05:00) Eastern Time (US & Canada)\":20270301T090000\n"
+                        "DTEND;TZID=\"(UTC-05:00) Eastern Time (US & Canada)\":20270301T080000\n"
+                        "SUMMARY:Backwards\n") +
+             "BEGIN:VTIMEZONE\nTZID:(UTC-05:00) Eastern Time (US & Canada)\nBEGIN:STANDARD\n"
+             "DTSTART:16011104T020000\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\n"
+             "TZOFFSETFROM:-0400\nTZOFFSETTO:-0500\nEND:STANDARD\nBEGIN:DAYLIGHT\n"
+             "DTSTART:16010308T020000\nRRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\n"
+             "TZOFFSETFROM:-0500\nTZOFFSETTO:-0400\nEND:DAYLIGHT\nEND:VTIMEZONE\n"),
+         {"A 2027-03-01 15:00 Backwards"},
+         ""},
+        // A recurring to-do as desktop calendars write it.
+        {"RecurringToDo",
+         Cal(Todo("rt", "DTSTART;VALUE=DATE:20270104\nDUE;VALUE=DATE:20270104\n"
+                        "RRULE:FREQ=WEEKLY;COUNT=3\nSUMMARY:Take out bins\nPRIORITY:9\n")),
+         {"T 2027-01-04 !1 ~ Take out bins", "T 2027-01-11 !1 ~ Take out bins",
+          "T 2027-01-18 !1 ~ Take out bins"},
+         ""},
         {"SeveralCalendarsInOneFile",
          Cal(Event("one", "DTSTART;VALUE=DATE:20270301\nSUMMARY:First\n")) +
              Cal((QByteArray(kWEurope) +
