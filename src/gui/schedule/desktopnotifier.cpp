@@ -9,6 +9,7 @@
 #include "resources/stringtable.h"
 #include "schedule/reminderanswer.h"
 #include "schedule/reminderdlg.h"
+#include "view/todoview.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -18,7 +19,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QImage>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -193,8 +193,8 @@ void CDesktopNotifier::ShowMissed(const std::vector<CMissedItem>& items) {
     if (items.empty())
         return;
     if (!NotificationsWanted() || !Bus().isConnected()) {
-        // From the loop: the windows of the lists just opened are drawn first.
-        QTimer::singleShot(0, this, [items] { CMissedItemsDlg::Open(items); });
+        // The windows of the lists just opened are drawn first.
+        CToDoView::AfterFirstDrawing(this, [items] { CMissedItemsDlg::Open(items); });
         return;
     }
     QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface,

@@ -40,7 +40,7 @@ public:
     // The one notification of what passed while the program was not running: the count, the
     // first items, and the default action that opens the window of them all. With notifications
     // switched off, without a service, or with one that offers no actions or refuses, the window
-    // opens instead: at once from the event loop, after the windows waiting to be drawn.
+    // opens instead, right after the first drawing of the lists just opened.
     void ShowMissed(const std::vector<CMissedItem>& items);
 
 private slots:

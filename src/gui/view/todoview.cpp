@@ -14,6 +14,7 @@
 #include "schedule/itemcommands.h"
 #include "view/listfontconv.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -30,6 +31,7 @@
 #include <QToolTip>
 
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -50,17 +52,49 @@ constexpr int kScrollInterval = 100;
 // How long a save posted before the first drawing waits for it at most.
 constexpr int kFirstPaintWaitMs = 500;
 
+// The list windows not drawn yet, and what waits for the first drawing of one of them.
+std::unordered_set<const CToDoView*>& Undrawn() {
+    static std::unordered_set<const CToDoView*> views;
+    return views;
+}
+struct WaitingTask {
+    QPointer<QObject> context;
+    std::function<void()> task;
+};
+std::vector<WaitingTask>& WaitingTasks() {
+    static std::vector<WaitingTask> tasks;
+    return tasks;
+}
+void RunWaitingTasks() {
+    std::vector<WaitingTask> tasks;
+    tasks.swap(WaitingTasks());
+    for (WaitingTask& waiting : tasks)
+        if (waiting.context)
+            waiting.task();
+}
+
 } // namespace
 
 CToDoView::CToDoView(QWidget* parent) : QTreeView(parent), m_model(new CDateTreeModel(this)) {
     // Tips only when they were asked for when the view was made.
     m_tips = CToDoApp::Instance() && TheApp().Preferences().BubbleDetailsFlag != 0;
+    Undrawn().insert(this);
     SetupTree();
 }
 
 CToDoView::~CToDoView() {
+    Undrawn().erase(this);
     if (m_doc && m_doc->GetView() == this)
         m_doc->AttachView(nullptr);
+}
+
+void CToDoView::AfterFirstDrawing(QObject* context, std::function<void()> task) {
+    if (Undrawn().empty()) {
+        QTimer::singleShot(0, context, std::move(task));
+        return;
+    }
+    WaitingTasks().push_back({context, std::move(task)});
+    QTimer::singleShot(kFirstPaintWaitMs, qApp, &RunWaitingTasks);
 }
 
 void CToDoView::SetupTree() {
@@ -444,6 +478,9 @@ void CToDoView::paintEvent(QPaintEvent* event) {
     if (!m_painted) {
         m_painted = true;
         m_holdSaves = false;
+        Undrawn().erase(this);
+        if (!WaitingTasks().empty())
+            QTimer::singleShot(0, qApp, &RunWaitingTasks);
         StartupTrace::Mark("first-paint");
         // A zero timer: the save runs once this drawing has reached the screen.
         if (m_savePending)

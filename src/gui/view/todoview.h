@@ -46,6 +46,12 @@ public:
     void PostSave() override;
     void PostExpandAll() override;
 
+    // Runs `task` from the event loop right after the first drawing of a list window that has
+    // not been drawn yet (one just opened), at once from the loop when there is none, and after
+    // half a second at the latest (windows minimised or in the notification area). Nothing runs
+    // once `context` is gone.
+    static void AfterFirstDrawing(QObject* context, std::function<void()> task);
+
     void ExpandAll();   // command 59910
     void CollapseAll(); // command 59904
 

@@ -243,4 +243,22 @@ TEST_F(OpeningSaveTest, TheMissedItemsWindowFollowsTheFirstDrawing) {
     app.ExitInstance();
 }
 
+// A list window that is never drawn holds a task half a second at the most; a task whose
+// context went meanwhile does not run.
+TEST(AfterFirstDrawing, AWindowNeverDrawnHoldsTheTaskHalfASecondAndAGoneContextDropsIt) {
+    CToDoView hidden;
+    int ran = 0, dropped = 0;
+    QObject keeps;
+    auto goes = std::make_unique<QObject>();
+    CToDoView::AfterFirstDrawing(&keeps, [&] { ++ran; });
+    CToDoView::AfterFirstDrawing(goes.get(), [&] { ++dropped; });
+    goes.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(WaitFor([&] { return ran == 1; }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(dropped, 0);
+}
+
 } // namespace
