@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/todoapp.h"
 #include "app/userinterface.h"
 #include "resources/stringtable.h"
 #include "settings/profilefile.h"
@@ -203,6 +204,13 @@ void CIntlSettings::Load(const CProfileFile& settings, const QLocale& locale) {
     Derive();
 }
 
+void CIntlSettings::Load() {
+    if (CToDoApp* app = CToDoApp::Instance())
+        Load(app->Settings());
+    else
+        Load(CProfileFile(QString()));
+}
+
 void CIntlSettings::Derive() {
     // The separator is the first character after the leading one that differs from it; a pattern
     // made of one letter only (or none) separates with '/'.
@@ -232,13 +240,13 @@ void CIntlSettings::Derive() {
 }
 
 QString CIntlSettings::GetMonthName(int i) const {
-    if (i < 1 || i > 12 || i >= m_MonthNames.size())
+    if (i < 0 || i > 12 || i >= m_MonthNames.size())
         return QString();
     return m_MonthNames.at(i);
 }
 
 QString CIntlSettings::GetDayName(int i) const {
-    if (i < 1 || i > 7 || i >= m_DayNames.size())
+    if (i < 0 || i > 7 || i >= m_DayNames.size())
         return QString();
     return m_DayNames.at(i);
 }

@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <cstring>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -257,14 +260,79 @@ TEST(IntlSettingsTest, ShortDateYearsDateTimeAndDayName) {
 
 TEST(IntlSettingsTest, MonthAndDayNames) {
     const CIntlSettings intl;
-    EXPECT_EQ(intl.GetMonthName(1), QStringLiteral("January"));
-    EXPECT_EQ(intl.GetMonthName(12), QStringLiteral("December"));
-    EXPECT_EQ(intl.GetDayName(1), QStringLiteral("Sunday"));
-    EXPECT_EQ(intl.GetDayName(7), QStringLiteral("Saturday"));
-    for (int outside : {-1, 0, 13})
+    const QStringList months = {Utf8("0"),       Utf8("January"),  Utf8("February"), Utf8("March"),
+                                Utf8("April"),   Utf8("May"),      Utf8("June"),     Utf8("July"),
+                                Utf8("August"),  Utf8("September"), Utf8("October"), Utf8("November"),
+                                Utf8("December")};
+    const QStringList days = {Utf8("0"),        Utf8("Sunday"), Utf8("Monday"), Utf8("Tuesday"),
+                              Utf8("Wednesday"), Utf8("Thursday"), Utf8("Friday"), Utf8("Saturday")};
+    // Entry i of the lists, entry 0 included.
+    for (int i = 0; i < months.size(); ++i)
+        EXPECT_EQ(intl.GetMonthName(i), months.at(i)) << i;
+    for (int i = 0; i < days.size(); ++i)
+        EXPECT_EQ(intl.GetDayName(i), days.at(i)) << i;
+    for (int outside : {-1, 13, 100})
         EXPECT_EQ(intl.GetMonthName(outside), QString()) << outside;
-    for (int outside : {-1, 0, 8})
+    for (int outside : {-1, 8, 100})
         EXPECT_EQ(intl.GetDayName(outside), QString()) << outside;
+}
+
+TEST(IntlSettingsTest, FormsIntoAnOutTextAnswerTheirLength) {
+    const CIntlSettings intl = LoadWith("[intl]\niTime=0\niTLZero=0\ns2359=PM\nsShortDate=dd.MM.yy\n");
+    const CTimeStamp t(1999, 1, 12, 14, 5, 9);
+    const CTimeInterval time(0, 9, 5, 7);
+    struct Case {
+        const char* name;
+        std::function<int(QString&)> form;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"FormatTime", [&](QString& out) { return intl.FormatTime(out, time, true); }, "9:05:07 AM"},
+        {"FormatTime without seconds", [&](QString& out) { return intl.FormatTime(out, time, false); }, "9:05 AM"},
+        {"FormatTimeHMS", [&](QString& out) { return intl.FormatTimeHMS(out, 13, 0, 0, false); }, "1:00 PM"},
+        {"FormatDayName", [&](QString& out) { return intl.FormatDayName(out, t); }, "Tuesday"},
+        {"FormatDayName of no date", [&](QString& out) { return intl.FormatDayName(out, CTimeStamp(0)); }, ""},
+        {"FormatShortDate", [&](QString& out) { return intl.FormatShortDate(out, t); }, "12.01.99"},
+        {"FormatDate", [&](QString& out) { return intl.FormatDate(out, t); }, "12 January, 1999"},
+        {"FormatDate of no date", [&](QString& out) { return intl.FormatDate(out, CTimeStamp(0)); }, "No set date."},
+        {"FormatLongDate", [&](QString& out) { return intl.FormatLongDate(out, t); }, "Tuesday, 12 January, 1999"},
+        {"FormatDateTime", [&](QString& out) { return intl.FormatDateTime(out, t); }, "12.01.99 2:05:09 PM"},
+    };
+    for (const Case& c : cases) {
+        QString out = QStringLiteral("stale text that is longer than any form");
+        const int length = c.form(out);
+        EXPECT_EQ(out, Utf8(c.expected)) << c.name;
+        EXPECT_EQ(length, int(std::strlen(c.expected))) << c.name;
+    }
+}
+
+TEST(IntlSettingsTest, LoadWithoutArgumentsReadsTheApplicationsSettings) {
+    CIntlSettings intl;
+    TestEnv::WriteSettings("[intl]\niTime=0\ns2359=PM\nsShortDate=yyyy-MM-dd\n");
+    intl.Load();
+    EXPECT_EQ(intl.m_iTime, 0);
+    EXPECT_EQ(intl.m_s2359, QStringLiteral("PM"));
+    EXPECT_EQ(intl.m_nDateOrder, 2);
+    EXPECT_EQ(intl.GetDatePattern(), QStringLiteral("yy-mm-dd"));
+    TestEnv::WriteSettings("");
+    intl.Load();
+    ExpectSix(intl, kDefaults, "empty settings");
+    EXPECT_EQ(intl.GetDatePattern(), QStringLiteral("mm/dd/yy"));
+}
+
+TEST(IntlSettingsTest, CalendarHelpersThroughTheFormatter) {
+    int weekday = 0, dim = 0;
+    const CIntlSettings intl;
+    EXPECT_EQ(intl.MakeDate(2000, 2, 30, weekday, dim), CTimeStamp(2000, 2, 29, 12, 0, 0));
+    EXPECT_EQ(weekday, 3);
+    EXPECT_EQ(dim, 29);
+    EXPECT_EQ(CIntlSettings::DaysInMonth(1900, 2), 28);
+    EXPECT_EQ(CIntlSettings::DaysInMonth(2000, 2), 29);
+    EXPECT_EQ(CIntlSettings::DaysInMonth(1999, 4), 30);
+    EXPECT_TRUE(CIntlSettings::SameDay(CTimeStamp(2005, 1, 15, 0, 0, 0), CTimeStamp(2005, 1, 15, 23, 59, 59)));
+    EXPECT_FALSE(CIntlSettings::SameDay(CTimeStamp(2005, 1, 15, 23, 59, 59), CTimeStamp(2005, 1, 16, 0, 0, 0)));
+    EXPECT_TRUE(CIntlSettings::SameTimeOfDay(CTimeInterval(3600), CTimeInterval(3659), false));
+    EXPECT_FALSE(CIntlSettings::SameTimeOfDay(CTimeInterval(3600), CTimeInterval(3659), true));
 }
 
 // A day of a parse or MakeDate case: {0,0,0} for no date, {-1,0,0} for a date that does not exist.
