@@ -430,6 +430,11 @@ QString CToDoItem::GetRecurrenceText() const {
     return text.left(255); // formatted into a buffer of 256 characters
 }
 
+int CToDoItem::GetRecurrenceText(QString& out) const {
+    out = GetRecurrenceText();
+    return out.isEmpty() ? 0 : 1;
+}
+
 void CToDoItem::Dump() const {
     CToDoApp* app = App();
     if (!app)

@@ -73,6 +73,8 @@ public:
     int GetText(QString& out) const;
     int GetDelimitedLine(QString& out) const;
     QString GetRecurrenceText() const;
+    // The same into `out`; answers whether it is non-empty (0 for an item that does not recur).
+    int GetRecurrenceText(QString& out) const;
 
     // Recurrence. This item is the template (or a member of a chain).
     // Adds one occurrence per day of the rule within the range to `list`; answers their number.

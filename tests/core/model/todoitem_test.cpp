@@ -500,10 +500,16 @@ TEST_F(ToDoItemTest, RecurrenceTextOfEveryRuleForm) {
         item.m_fRecurring = 1;
         item.m_RecurringLayout = c.layout;
         EXPECT_EQ(item.GetRecurrenceText(), Utf8(c.text)) << std::hex << c.layout;
+        QString out = QStringLiteral("stale");
+        EXPECT_EQ(item.GetRecurrenceText(out), 1) << std::hex << c.layout;
+        EXPECT_EQ(out, Utf8(c.text)) << std::hex << c.layout;
     }
     CToDoItem single;
     single.m_RecurringLayout = 0x0060;
     EXPECT_TRUE(single.GetRecurrenceText().isEmpty());
+    QString out = QStringLiteral("stale");
+    EXPECT_EQ(single.GetRecurrenceText(out), 0);
+    EXPECT_TRUE(out.isEmpty());
 }
 
 TEST_F(ToDoItemTest, DumpWritesTheFieldsThatApply) {
