@@ -17,7 +17,7 @@ endif
 # Debian packages that building, running and testing need.
 DEB_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-serialport-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libgsf-1-dev libglib2.0-dev libical-dev \
-	python3 python3-olefile python3-icalendar tzdata locales xvfb xauth fonts-dejavu-core \
+	python3 python3-olefile python3-icalendar python3-dateutil tzdata locales xvfb xauth fonts-dejavu-core \
 	desktop-file-utils appstream dpkg-dev file lintian \
 	fonts-liberation2 poppler-utils qtkeychain-qt6-dev radicale dbus openssl
 

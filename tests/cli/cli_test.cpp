@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1503,6 +1504,121 @@ TEST_F(CliTest, IcsExportAndImportGiveTheSameListBack) {
         << S(parsed.out);
     EXPECT_TRUE(parsed.out.contains("VEVENT Standup True True")) << S(parsed.out);
     EXPECT_TRUE(parsed.out.contains("VEVENT Rent True True")) << S(parsed.out);
+}
+
+// Another program expands each exported series to the days and times the list holds: across
+// a change of daylight saving, on the last day of short months, with an occurrence moved to
+// another time and one deleted.
+TEST_F(CliTest, IcsSeriesExpandElsewhereToTheListsOwnOccurrences) {
+    const QString list = Path(QStringLiteral("series.td2"));
+    const auto day = [](int days) { return QDate::currentDate().addDays(days).toString(Qt::ISODate); };
+    const QStringList adds[] = {
+        {QStringLiteral("appointment"), QStringLiteral("Standup"), QStringLiteral("weekly:mon,thu"),
+         QStringLiteral("09:15"), day(200)},
+        {QStringLiteral("appointment"), QStringLiteral("Club"), QStringLiteral("monthly:last-fri"),
+         QStringLiteral("19:00"), day(330)},
+        {QStringLiteral("appointment"), QStringLiteral("Pills"), QStringLiteral("daily/3"),
+         QStringLiteral("08:00"), day(120)},
+        {QStringLiteral("reminder"), QStringLiteral("Rent"), QStringLiteral("monthly:31"), QString(),
+         day(330)},
+        {QStringLiteral("todo"), QStringLiteral("Bins"), QStringLiteral("weekly/2"), QString(),
+         day(100)},
+    };
+    for (const QStringList& a : adds) {
+        QStringList args{QStringLiteral("add"), list, QStringLiteral("--yes"),
+                         QStringLiteral("--kind"), a[0], QStringLiteral("--desc"), a[1],
+                         QStringLiteral("--date"), day(1), QStringLiteral("--every"), a[2],
+                         QStringLiteral("--until"), a[4]};
+        if (!a[3].isEmpty())
+            args << QStringLiteral("--time") << a[3];
+        const CRun r = Run(args);
+        ASSERT_EQ(r.code, 0) << S(r.err);
+    }
+    // The third Standup an hour later, the second Pills gone.
+    QJsonObject doc = Json(Run({QStringLiteral("show"), QStringLiteral("--json"), list}).out);
+    QJsonArray items = doc[QStringLiteral("items")].toArray();
+    int standups = 0, pills = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject o = items[i].toObject();
+        const QString desc = o[QStringLiteral("m_szDescription")].toString();
+        if (desc == QStringLiteral("Standup") && ++standups == 3) {
+            o[QStringLiteral("m_DueTime")] = o[QStringLiteral("m_DueTime")].toInt() + 3600;
+            items[i] = o;
+        } else if (desc == QStringLiteral("Pills") && ++pills == 2) {
+            items.removeAt(i--);
+        }
+    }
+    ASSERT_GE(standups, 3);
+    ASSERT_GE(pills, 2);
+    doc[QStringLiteral("items")] = items;
+    const CRun written = Run({QStringLiteral("write"), QStringLiteral("--json"), QStringLiteral("-"),
+                              list, QStringLiteral("--force")},
+                             QJsonDocument(doc).toJson());
+    ASSERT_EQ(written.code, 0) << S(written.err);
+    const QString ics = Path(QStringLiteral("series.ics"));
+    const CRun exported =
+        Run({QStringLiteral("export"), QStringLiteral("--ics"), list, QStringLiteral("-o"), ics});
+    ASSERT_EQ(exported.code, 0) << S(exported.err);
+
+    // What the list holds, one line an item: "Standup 2027-03-29 09:15", "Rent 2027-04-30".
+    QStringList want;
+    for (const QJsonValue v : items) {
+        const QJsonObject o = v.toObject();
+        const int kind = o[QStringLiteral("m_wType")].toInt();
+        QString line = o[QStringLiteral("m_szDescription")].toString() + u' ' +
+                       QDateTime::fromSecsSinceEpoch(o[QStringLiteral("m_DueDate")].toInteger())
+                           .date()
+                           .toString(Qt::ISODate);
+        if (kind == ITEM_APPOINTMENT || kind == ITEM_APPLICATION)
+            line += u' ' + QTime::fromMSecsSinceStartOfDay(o[QStringLiteral("m_DueTime")].toInt() * 1000)
+                               .toString(QStringLiteral("HH:mm"));
+        want.append(line);
+    }
+    // The same from the file, as the Python icalendar package and dateutil expand it.
+    const CRun parsed = Python(QStringLiteral(R"(
+import sys, os, datetime, icalendar
+from dateutil.rrule import rrulestr
+from zoneinfo import ZoneInfo
+here = ZoneInfo(os.environ['TZ'])
+def wall(v):  # a time as the wall clock here; a date as it is
+    if isinstance(v, datetime.datetime) and v.tzinfo is not None:
+        return v.astimezone(here).replace(tzinfo=None)
+    return v
+def start(c):
+    return wall(c.decoded('dtstart') if 'DTSTART' in c else c.decoded('due'))
+def text(c, v):
+    timed = isinstance(v, datetime.datetime) and c.name == 'VEVENT' and 'VALUE' not in c['DTSTART'].params
+    print(str(c.get('summary')), v.strftime('%Y-%m-%d %H:%M') if timed else v.strftime('%Y-%m-%d'))
+cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
+comps = [c for c in cal.walk() if c.name in ('VEVENT', 'VTODO')]
+moved = {(str(c['UID']), wall(c.decoded('recurrence-id'))): c for c in comps if 'RECURRENCE-ID' in c}
+for c in comps:
+    if 'RECURRENCE-ID' in c:
+        continue
+    first = start(c)
+    if 'RRULE' not in c:
+        text(c, first)
+        continue
+    if not isinstance(first, datetime.datetime):
+        first = datetime.datetime.combine(first, datetime.time())
+    gone = set()
+    for e in (c.get('exdate') if isinstance(c.get('exdate'), list) else [c.get('exdate')] if 'EXDATE' in c else []):
+        for d in e.dts:
+            v = wall(d.dt)
+            gone.add(v if isinstance(v, datetime.datetime) else datetime.datetime.combine(v, datetime.time()))
+    for when in rrulestr(c['RRULE'].to_ical().decode(), dtstart=first):
+        if when in gone:
+            continue
+        o = moved.get((str(c['UID']), when)) or moved.get((str(c['UID']), when.date()))
+        text(o if o is not None else c, start(o) if o is not None else when)
+)"),
+                               {ics});
+    ASSERT_EQ(parsed.code, 0) << S(parsed.err);
+    QStringList got = QString::fromUtf8(parsed.out).split(u'\n', Qt::SkipEmptyParts);
+    got.sort();
+    want.sort();
+    EXPECT_GT(want.size(), 100);
+    EXPECT_EQ(S(got.join(u'\n')), S(want.join(u'\n')));
 }
 
 TEST_F(CliTest, ImportIcsReadsAnotherProgramsFileAndRefusesBrokenOnes) {
