@@ -19,7 +19,9 @@ void CViewFilter::Reset() {
 void CViewFilter::SetDefaultRange() {
     m_FromDate = Today();
     const int days = CToDoApp::Instance() ? TheApp().Preferences().DaysDisplayed : 7;
-    m_ToDate = m_FromDate + CTimeInterval(days - 1, 0, 0, 0);
+    // Whole days on, then back to noon: across a change of daylight saving time the days are not
+    // all 24 hours long, and the last day must still reach up to its own noon.
+    m_ToDate = DateAtNoon(m_FromDate + CTimeInterval(days - 1, 0, 0, 0));
 }
 
 void CViewFilter::CopyFrom(const CViewFilter& other) {

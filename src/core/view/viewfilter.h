@@ -21,7 +21,7 @@ public:
     CViewFilter& operator=(const CViewFilter&) = delete;
 
     void Reset();
-    // Today up to today + (DaysDisplayed - 1) days; reads the preference each time.
+    // Today up to the noon of today + (DaysDisplayed - 1) days; reads the preference each time.
     void SetDefaultRange();
     // Copies every field; the other's non-empty keywords are appended to this record's list.
     void CopyFrom(const CViewFilter& other);

@@ -12,6 +12,19 @@ QByteArray Stored(const CViewFilter& f) {
     return ar.Data();
 }
 
+// Every field away from its value after a reset.
+void SetEveryField(CViewFilter& f) {
+    f.m_fContentFilter = 1;
+    f.m_fEntireDatabase = 1;
+    f.m_fByKeywords = 1;
+    f.m_Keywords = QStringList{QStringLiteral("Büro"), QStringLiteral("Дом")};
+    f.m_fByString = 1;
+    f.m_szString = QStringLiteral("dentist");
+    f.m_fDefaultRange = 0;
+    f.m_FromDate = CTimeStamp(2026, 3, 1, 12, 0, 0);
+    f.m_ToDate = CTimeStamp(2026, 4, 1, 12, 0, 0);
+}
+
 class ViewFilterTest : public ::testing::Test {
 protected:
     void SetUp() override { TestEnv::SetLocalNow(1999, 1, 12, 9, 30); }
@@ -53,6 +66,37 @@ TEST_F(ViewFilterTest, DefaultRangeFollowsTheDaysDisplayedPreferenceEachTime) {
     EXPECT_EQ((f.m_ToDate - f.m_FromDate).GetDays(), 30);
 }
 
+// The range ends on the noon of its last day also when a change of daylight saving time lies
+// inside it (the tests run in Europe/Berlin): an item due at noon on that day is in the range.
+TEST_F(ViewFilterTest, DefaultRangeEndsAtNoonAcrossAClockChange) {
+    const struct {
+        const char* name;
+        int year, month, day, days;
+        int lastYear, lastMonth, lastDay;
+    } cases[] = {
+        {"no change", 1999, 1, 12, 7, 1999, 1, 18},
+        {"clocks go back", 2026, 10, 22, 7, 2026, 10, 28},
+        {"clocks go forward", 2027, 3, 25, 7, 2027, 3, 31},
+        {"one day on the change", 2026, 10, 25, 1, 2026, 10, 25},
+        {"a month over both", 2026, 10, 1, 31, 2026, 10, 31},
+    };
+    for (const auto& c : cases) {
+        TestEnv::SetLocalNow(c.year, c.month, c.day, 9, 30);
+        TestEnv::App().Preferences().DaysDisplayed = c.days;
+        CViewFilter f;
+        EXPECT_EQ(f.m_FromDate, CTimeStamp(c.year, c.month, c.day, 12, 0, 0)) << c.name;
+        EXPECT_EQ(f.m_ToDate, CTimeStamp(c.lastYear, c.lastMonth, c.lastDay, 12, 0, 0)) << c.name;
+    }
+}
+
+TEST_F(ViewFilterTest, CopyFromTakesEveryField) {
+    CViewFilter source;
+    SetEveryField(source);
+    CViewFilter target;
+    target.CopyFrom(source);
+    EXPECT_EQ(Stored(target), Stored(source));
+}
+
 TEST_F(ViewFilterTest, KeywordsAreStoredAsCountAndStrings) {
     CViewFilter f;
     f.m_Keywords << QStringLiteral("Home") << QStringLiteral("Work");
@@ -62,15 +106,7 @@ TEST_F(ViewFilterTest, KeywordsAreStoredAsCountAndStrings) {
 
 TEST_F(ViewFilterTest, RoundTripKeepsEveryField) {
     CViewFilter f;
-    f.m_fContentFilter = 1;
-    f.m_fEntireDatabase = 1;
-    f.m_fByKeywords = 1;
-    f.m_Keywords << QStringLiteral("Büro") << QStringLiteral("Дом");
-    f.m_fByString = 1;
-    f.m_szString = QStringLiteral("dentist");
-    f.m_fDefaultRange = 0;
-    f.m_FromDate = CTimeStamp(2026, 3, 1, 12, 0, 0);
-    f.m_ToDate = CTimeStamp(2026, 4, 1, 12, 0, 0);
+    SetEveryField(f);
 
     CViewFilter back;
     back.m_Keywords.clear();
