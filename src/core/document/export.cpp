@@ -25,6 +25,7 @@ namespace {
 
 enum : unsigned {
     IDS_SAVE_AS_FILTER = 35102,
+    IDS_SAVE_AS_ICALENDAR = 35108, // the entry of SAVE_ICALENDAR, after those of 35102
     IDS_DELIMITED_HEADER = 35116,
     IDS_FAILED_TO_OPEN = 61697,
     IDS_SAVE_FILTERED_ONLY = 62223,
@@ -182,7 +183,12 @@ QString ProposedSaveAsName(const QString& title) {
 }
 
 QString SaveAsFilter() {
-    return LoadString(IDS_SAVE_AS_FILTER);
+    // 35102 holds the three types the Windows version offers, ending in "||"; the iCalendar
+    // entry takes the place of its last bar.
+    QString filter = LoadString(IDS_SAVE_AS_FILTER);
+    if (filter.endsWith(QStringLiteral("||")))
+        filter.chop(1);
+    return filter + LoadString(IDS_SAVE_AS_ICALENDAR);
 }
 
 QString SaveTypeExtension(int saveType) {
@@ -218,8 +224,7 @@ void SaveListAs(CToDoDoc& list) {
     list.m_fSaving = true;
     list.m_nSaveType = SAVE_LIST_FILE;
     QString path;
-    CToDoApp* app = CToDoApp::Instance();
-    if (app && app->UserInterface().AskSaveAsPath(list, path)) {
+    if (list.AskSaveAsPath(path)) {
         std::optional<CViewOnlyMasterList> viewOnly;
         if (filteredOnly)
             viewOnly.emplace(list);
@@ -234,4 +239,12 @@ void SaveListAs(CToDoDoc& list) {
     list.m_fSaving = false;
     if (filteredOnly)
         list.OnFilteredList();
+}
+
+void CToDoDoc::OnFileSaveAs() {
+    SaveListAs(*this);
+}
+
+bool CToDoDoc::AskSaveAsPath(QString& path) {
+    return CToDoApp::Instance() && TheApp().UserInterface().AskSaveAsPath(*this, path);
 }

@@ -28,8 +28,9 @@ enum class ExportResult {
 // program, is not replaced. A failure goes through the file-error report (message 61697).
 ExportResult ExportList(const CToDoDoc& list, const QString& path, int saveType);
 
-// The file types of Save As, in the resource form "Description|*.ext|...||" (string 35102): the
-// one list of them. Type n (SAVE_LIST_FILE = 1, ...) is the n-th entry.
+// The file types of Save As, in the resource form "Description|*.ext|...||": those of string
+// 35102 (list file, text, comma-separated), then iCalendar (string 35108); the one list of them.
+// Type n (SAVE_LIST_FILE = 1, ...) is the n-th entry.
 QString SaveAsFilter();
 // The extension of type `saveType` (".td2", ".txt", ".csv"), from its pattern in SaveAsFilter;
 // empty for a type the filter does not hold.

@@ -163,3 +163,7 @@ void FinishImport(CToDoDoc& list, const QString& path, bool received) {
             list.GetView()->PostSave();
     }
 }
+
+bool CToDoDoc::ImportVersion1(const QString& path) {
+    return ::ImportVersion1(*this, path);
+}

@@ -164,6 +164,15 @@ public:
     void SetPathName(const QString& path, bool addToRecentList = true);
     // Command 57603.
     void OnFileSave();
+    // Command 57604 (Save As, with the text, comma-separated and iCalendar exports): SaveListAs
+    // (export.h).
+    void OnFileSaveAs();
+    // Asks the person where to save the list (the user interface's Save As dialog): true with
+    // `path` chosen and completed with the extension of its type, and m_nSaveType set to that
+    // type; false when the person cancels or no user interface exists.
+    bool AskSaveAsPath(QString& path);
+    // Reads the 1.0 list file at `path` into this list, a fresh one: ImportVersion1 (import1.h).
+    bool ImportVersion1(const QString& path);
     // Command 60099: every item's dump to the diagnostic log.
     void OnDatabaseDump();
 

@@ -278,7 +278,7 @@ bool CToDoDoc::DoSave(const QString& path) {
     QString target = path;
     if (target.isEmpty()) {
         target = m_strPathName;
-        if (!CToDoApp::Instance() || !TheApp().UserInterface().AskSaveAsPath(*this, target))
+        if (!AskSaveAsPath(target))
             return false;
     }
     if (!OnSaveDocument(target))

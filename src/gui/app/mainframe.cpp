@@ -745,7 +745,7 @@ void CMainFrame::OnFileOpen() {
     if (!frame)
         return;
     if (version1)
-        ImportVersion1(*frame->Document(), path);
+        frame->Document()->ImportVersion1(path);
     else
         ImportICalendar(*frame->Document(), path);
 }
@@ -830,7 +830,7 @@ void CMainFrame::ConnectFileCommands() {
     OnFrameCommand(ID_FILE_CLOSE, [](CToDoChildFrame& frame) { frame.close(); });
     OnListCommand(ID_FILE_SAVE, [](CToDoDoc& doc) { doc.OnFileSave(); });
     OnFrameCommand(ID_FILE_SAVE_AS, [](CToDoChildFrame& frame) {
-        SaveListAs(*frame.Document());
+        frame.Document()->OnFileSaveAs();
         frame.UpdateTitle(); // a list file saved under another name takes that name
     });
     OnFrameCommand(ID_FILE_PRINT, [](CToDoChildFrame& frame) { ListPrinter::Print(frame); });

@@ -95,6 +95,22 @@ TEST(SaveAsNameTest, ProposedNameIsTheTitleCutAtTheFilterMarkAndAtForbiddenChara
             << c.title;
 }
 
+TEST(SaveAsNameTest, FileTypesAreTheThreeOfTheResourceThenICalendar) {
+    EXPECT_EQ(LoadString(35102),
+              QStringLiteral(
+                  "ToDo Files (*.td2)|*.td2|Text (*.txt)|*.txt|Delimited ASCII (*.csv)|*.csv||"));
+    EXPECT_EQ(SaveAsFilter(), QStringLiteral("ToDo Files (*.td2)|*.td2|Text (*.txt)|*.txt|"
+                                             "Delimited ASCII (*.csv)|*.csv|iCalendar "
+                                             "(*.ics)|*.ics||"));
+    const struct {
+        int type;
+        const char* extension;
+    } cases[] = {{0, ""},         {SAVE_LIST_FILE, ".td2"}, {SAVE_TEXT, ".txt"},
+                 {SAVE_DELIMITED, ".csv"}, {SAVE_ICALENDAR, ".ics"}, {5, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SaveTypeExtension(c.type), QString::fromUtf8(c.extension)) << c.type;
+}
+
 TEST(SaveAsNameTest, ChosenNameWithoutExtensionGetsTheExtensionOfItsType) {
     const struct {
         const char* chosen;
@@ -399,12 +415,38 @@ protected:
     qsizetype logMark = 0;
 };
 
+TEST_F(SaveAsTest, AskingForAPathGivesThePathAndTypeChosenOrNothing) {
+    const struct {
+        const char* name;
+        QString chosen; // empty: cancel
+        int type;
+        bool answer;
+        QString path;
+        int saveType;
+    } cases[] = {
+        {"list file", Path("a"), SAVE_LIST_FILE, true, Path("a.td2"), SAVE_LIST_FILE},
+        {"text without extension", Path("b"), SAVE_TEXT, true, Path("b.txt"), SAVE_TEXT},
+        {"comma-separated", Path("c.csv"), SAVE_DELIMITED, true, Path("c.csv"), SAVE_DELIMITED},
+        {"cancel", QString(), SAVE_TEXT, false, QString(), SAVE_LIST_FILE},
+    };
+    for (const auto& c : cases) {
+        CToDoDoc doc;
+        ui.choices.push_back({c.chosen, c.type});
+        QString path;
+        EXPECT_EQ(doc.AskSaveAsPath(path), c.answer) << c.name;
+        EXPECT_EQ(path, c.path) << c.name;
+        EXPECT_EQ(doc.m_nSaveType, c.saveType) << c.name;
+        if (!path.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(path)) << c.name << ": asking writes nothing";
+    }
+}
+
 TEST_F(SaveAsTest, FilteredOnlySaveAsTheListFileMakesTheListThatFile) {
     CToDoDoc doc;
     MakeFilteredList(doc);
     ui.answers = {IDYES};
     ui.choices.push_back({Path("subset"), SAVE_LIST_FILE});
-    SaveListAs(doc);
+    doc.OnFileSaveAs();
 
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(
@@ -474,7 +516,7 @@ TEST_F(SaveAsTest, CancelsAndRefusalsLeaveTheListAsItWas) {
         doc.SetModifiedFlag();
         ui.answers = {IDYES};
         ui.choices.push_back({QString(), SAVE_LIST_FILE});
-        SaveListAs(doc);
+        doc.OnFileSaveAs();
         EXPECT_EQ(ui.asked, 1);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_TRUE(DescriptionsInFile(Path("own.td2")).contains(QStringLiteral("late addition")));

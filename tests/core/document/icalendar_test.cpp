@@ -636,7 +636,7 @@ TEST_F(ICalendarTest, OpeningAnIcsFileMakesANewChangedListAndSaysWhatWasLeftOut)
 }
 
 TEST_F(ICalendarTest, SaveAsOffersICalendarAndCompletesItsExtension) {
-    EXPECT_TRUE(LoadString(35102).contains(QStringLiteral("|iCalendar (*.ics)|*.ics||")));
+    EXPECT_TRUE(SaveAsFilter().endsWith(QStringLiteral("|*.csv|iCalendar (*.ics)|*.ics||")));
     EXPECT_EQ(PathWithDefaultExtension(QStringLiteral("/tmp/work"), SAVE_ICALENDAR),
               QStringLiteral("/tmp/work.ics"));
     CToDoDoc list;

@@ -219,7 +219,7 @@ TEST_F(Import1Test, ImportingAFileReportsTheCountOrTheFileErrorAndSetsTheListUp)
         CToDoDoc doc;
         PlainView view;
         doc.AttachView(&view);
-        EXPECT_TRUE(ImportVersion1(doc, path)) << c.name;
+        EXPECT_TRUE(doc.ImportVersion1(path)) << c.name;
         EXPECT_EQ(Items(doc).size(), size_t(c.items)) << c.name;
         ASSERT_EQ(TestEnv::UI().messages.size(), 1u) << c.name;
         EXPECT_EQ(TestEnv::UI().messages[0].text, c.message) << c.name;
