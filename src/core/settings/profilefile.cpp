@@ -1,11 +1,13 @@
 #include "settings/profilefile.h"
 
 #include "app/savefile.h"
+#include "document/archive.h"
 #include "document/liststorage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <climits>
 #include <sys/stat.h>
@@ -19,6 +21,16 @@ constexpr qsizetype kMaxValueLength = 4095;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// A name or value of the file: UTF-8, as this program writes it, or else Windows-1252, as the
+// Windows version wrote its files.
+QString DecodeText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return DecodeWindows1252(bytes);
+    return text;
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -64,7 +76,7 @@ void Classify(Line& line, bool firstLine) {
         while (nameTo > nameFrom && IsBlank(t[nameTo - 1]))
             --nameTo;
         line.kind = Line::Section;
-        line.name = QString::fromUtf8(t.mid(nameFrom, nameTo - nameFrom));
+        line.name = DecodeText(t.mid(nameFrom, nameTo - nameFrom));
         return;
     }
     if (t[from] == ';' || t[from] == '#') {
@@ -83,7 +95,7 @@ void Classify(Line& line, bool firstLine) {
     while (valueFrom < to && IsBlank(t[valueFrom]))
         ++valueFrom;
     line.kind = Line::Entry;
-    line.name = QString::fromUtf8(t.mid(from, keyTo - from));
+    line.name = DecodeText(t.mid(from, keyTo - from));
     line.valueFrom = valueFrom;
     line.valueTo = to;
 }
@@ -360,7 +372,7 @@ QString CProfileFile::GetString(const QString& section, const QString& key,
     const qsizetype index = doc->FindEntry(section, key);
     if (index < 0)
         return def;
-    QString value = QString::fromUtf8(doc->Value(index));
+    QString value = DecodeText(doc->Value(index));
     if (value.size() > kMaxValueLength) {
         qsizetype length = kMaxValueLength;
         if (value[length - 1].isHighSurrogate())
@@ -381,6 +393,8 @@ bool CProfileFile::WriteString(const QString& section, const QString& key, const
     auto doc = std::make_shared<CProfileDocument>(*current);
     const QByteArray bytes = value.toUtf8();
     const qsizetype index = doc->FindEntry(section, key);
+    if (index >= 0 && DecodeText(doc->Value(index)) == value)
+        return true; // kept as it is written, in whichever encoding
     if (index >= 0)
         doc->SetValue(index, bytes);
     else

@@ -17,7 +17,8 @@ class CProfileDocument;
 // is never written over. Writes replace a
 // value in place, append a new key at the end of its section and a new section at the end of
 // the file, and reach the disk atomically (a temporary file renamed over the old one). The file
-// is UTF-8 text.
+// is written as UTF-8 text; a name or value that is not UTF-8 is read as Windows-1252 (the
+// files of the Windows version), and writing the value it already has leaves it as it is.
 class CProfileFile {
 public:
     // The largest settings or keyword file read; a larger one is refused whole.

@@ -184,6 +184,45 @@ TEST_F(ProfileFileTest, WritePlacesTheEntryAndKeepsEveryOtherLine) {
     }
 }
 
+// The Windows version wrote its files in Windows-1252; this program writes UTF-8.
+TEST_F(ProfileFileTest, EightBitTextThatIsNotUtf8IsReadAsWindows1252) {
+    const QByteArray windows = "[Item Preferences]\r\n"
+                               "ToDoSound=C:\\Sons\\Caf\xE9.wav\r\n"
+                               "[Pr\xE9" "f\xE9rences]\r\n"
+                               "Na\xEFve=\x80 5\r\n"
+                               "[Utf8]\r\n"
+                               "Name=Caf\xC3\xA9\r\n";
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected; // UTF-8
+    };
+    const Case cases[] = {
+        {"Item Preferences", "ToDoSound", "C:\\Sons\\Caf\xC3\xA9.wav"},
+        {"PR\xC3\x89" "F\xC3\x89RENCES", "na\xC3\xAFve", "\xE2\x82\xAC 5"},
+        {"Utf8", "Name", "Caf\xC3\xA9"},
+    };
+    WriteAll(path, windows);
+    CProfileFile file(path);
+    for (const Case& c : cases)
+        EXPECT_EQ(file.GetString(Q(c.section), Q(c.key), Q("def")), Q(c.expected)) << c.key;
+
+    // Values written as they already are, and other keys, leave the 8-bit bytes alone.
+    EXPECT_TRUE(file.WriteString(Q("Item Preferences"), Q("ToDoSound"), Q(cases[0].expected)));
+    EXPECT_TRUE(file.WriteString(Q(cases[1].section), Q(cases[1].key), Q(cases[1].expected)));
+    EXPECT_EQ(ReadAll(path), windows);
+    EXPECT_TRUE(file.WriteInt(Q("Item Preferences"), Q("DefaultToDoRemindLead"), 5));
+    EXPECT_TRUE(ReadAll(path).startsWith("[Item Preferences]\r\n"
+                                         "ToDoSound=C:\\Sons\\Caf\xE9.wav\r\n"
+                                         "DefaultToDoRemindLead=5\r\n"
+                                         "[Pr\xE9" "f\xE9rences]\r\n"));
+    // A new value goes out in UTF-8.
+    EXPECT_TRUE(file.WriteString(Q("Item Preferences"), Q("ToDoSound"), Q("Th\xC3\xA9.wav")));
+    EXPECT_TRUE(ReadAll(path).contains("ToDoSound=Th\xC3\xA9.wav\r\n"));
+    EXPECT_EQ(file.GetString(Q("Item Preferences"), Q("ToDoSound"), Q("def")),
+              Q("Th\xC3\xA9.wav"));
+}
+
 TEST_F(ProfileFileTest, FirstWriteCreatesTheFileAndItsFolders) {
     const QString nested = folder + QStringLiteral("/a/b/settings.ini");
     CProfileFile file(nested);
