@@ -1,6 +1,6 @@
 // The iCalendar reader: the file checked and cut into its components by lines, each component
-// parsed by libical on its own (memory stays bounded by one component), then series put back
-// together as chains.
+// parsed by libical on its own and read into an item, on several threads (the parsed calendar
+// held stays one component a thread), then series put back together as chains.
 #include "document/icalendar.h"
 #include "document/icalform_p.h"
 #include "document/icalparse_p.h"
