@@ -49,6 +49,14 @@ QString HostOf(const QString& url) {
     return host.isEmpty() ? url : host;
 }
 
+// The local time of day of `moment` in the regional time form, as every time the program shows.
+QString ClockText(const QDateTime& moment, bool withSeconds) {
+    if (!moment.isValid())
+        return QString();
+    const CTimeStamp t(static_cast<int32_t>(moment.toSecsSinceEpoch()));
+    return TheApp().Intl().FormatTime(TimeOfDay(t), withSeconds);
+}
+
 } // namespace
 
 QString CToDoChildFrame::SyncStatusText() const {
@@ -62,13 +70,13 @@ QString CToDoChildFrame::SyncStatusText() const {
     case CListSyncStatus::synced:
         return s.report.conflicts > 0
                    ? tr("In sync with %1 since %2; %3 item(s) changed on both sides kept twice")
-                         .arg(host, s.lastSync.time().toString(QStringLiteral("HH:mm")))
+                         .arg(host, ClockText(s.lastSync, false))
                          .arg(s.report.conflicts)
                    : tr("In sync with %1 since %2")
-                         .arg(host, s.lastSync.time().toString(QStringLiteral("HH:mm")));
+                         .arg(host, ClockText(s.lastSync, false));
     case CListSyncStatus::failed:
         return tr("Sync with %1 failed; trying again at %2")
-            .arg(host, s.retryAt.time().toString(QStringLiteral("HH:mm:ss")));
+            .arg(host, ClockText(s.retryAt, true));
     }
     return QString();
 }

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSslCertificate>
 #include <QStatusBar>
@@ -56,6 +57,26 @@ std::unique_ptr<CToDoItem> MakeItem(uint16_t type, int dayOffset, const QString&
 
 std::string S(const QString& s) {
     return s.toStdString();
+}
+
+// The 12-hour clock for the times of the status texts while it lives; the settings file's forms
+// again after.
+struct TwelveHourClock {
+    TwelveHourClock() {
+        CIntlSettings& intl = TestEnv::App().Intl();
+        intl.m_iTime = 0;
+        intl.m_iTLZero = 0;
+        intl.m_s1159 = QStringLiteral("AM");
+        intl.m_s2359 = QStringLiteral("PM");
+    }
+    ~TwelveHourClock() { TestEnv::App().Intl().Load(TestEnv::App().Settings()); }
+};
+
+// Whether `text` ends in a time of the 12-hour clock, with or without seconds.
+bool EndsInTwelveHourTime(const QString& text, bool withSeconds) {
+    const QRegularExpression time(withSeconds ? QStringLiteral(" ([1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9] [AP]M$")
+                                              : QStringLiteral(" ([1-9]|1[0-2]):[0-5][0-9] [AP]M$"));
+    return time.match(text).hasMatch();
 }
 
 // The passwords the program stored, by "user@url".
@@ -196,6 +217,7 @@ protected:
 // ---- The setup dialog ----
 
 TEST_F(ListSyncTest, TheDialogFindsTheCalendarsTestsTheOneChosenAndStoresTheAccount) {
+    const TwelveHourClock clock;
     const QUrl first = NewCalendar();
     const QUrl second = NewCalendar();
     const QString path = ListFor(QStringLiteral("setup.td2"), QUrl(), QStringLiteral("Milk"));
@@ -265,8 +287,10 @@ TEST_F(ListSyncTest, TheDialogFindsTheCalendarsTestsTheOneChosenAndStoresTheAcco
     ASSERT_TRUE(WaitFor([&] { return Synced(child, 1); }, 20000))
         << S(child->Sync()->Status().error);
     EXPECT_EQ(ResourcesIn(second), 1);
-    EXPECT_TRUE(SyncPaneText().startsWith(QStringLiteral("In sync with 127.0.0.1")))
+    EXPECT_TRUE(SyncPaneText().startsWith(QStringLiteral("In sync with 127.0.0.1 since ")))
         << S(SyncPaneText());
+    // The time in the regional form.
+    EXPECT_TRUE(EndsInTwelveHourTime(SyncPaneText(), false)) << S(SyncPaneText());
 }
 
 // A server whose certificate does not verify is refused with the reason; the person may trust
@@ -388,6 +412,7 @@ TEST_F(ListSyncTest, ABurstOfSavesIsSyncedOnceShortlyAfterTheLast) {
 }
 
 TEST_F(ListSyncTest, AServerThatDoesNotAnswerIsTriedAgainLaterAndTheStatusBarSaysSo) {
+    const TwelveHourClock clock;
     const QUrl dead(
         QStringLiteral("http://127.0.0.1:%1/alice/cal/").arg(radicale_detail::FreePort()));
     GuiTest::MessageAnswerer answerer;
@@ -402,6 +427,7 @@ TEST_F(ListSyncTest, AServerThatDoesNotAnswerIsTriedAgainLaterAndTheStatusBarSay
     EXPECT_TRUE(
         SyncPaneText().startsWith(QStringLiteral("Sync with 127.0.0.1 failed; trying again at ")))
         << S(SyncPaneText());
+    EXPECT_TRUE(EndsInTwelveHourTime(SyncPaneText(), true)) << S(SyncPaneText());
 
     // Each failure waits twice as long as the one before, up to the longest wait.
     qint64 previous = 0;
