@@ -353,6 +353,24 @@ TEST_F(SyncTest, WithoutItsStateFileASyncComparesEverythingAndDuplicatesNothing)
     EXPECT_EQ(RemoteCount(), 3);
 }
 
+// Overdue and Upcoming follow the clock on every machine: an item that turns overdue is no
+// change to send, and it compares equal with the server's version when every item is compared.
+TEST_F(SyncTest, AnItemTurningOverdueIsNoChangeAndComparesEqual) {
+    std::unique_ptr<CToDoDoc> a, b;
+    TwoInSync(a, b);
+    a->GetItem(IndexOf(*a, QStringLiteral("Buy milk")))->SetOverdue();
+    const CSyncReport r = Sync(*a);
+    ASSERT_TRUE(r.inSync) << S(r.error);
+    EXPECT_EQ(r.uploaded, 0);
+    ASSERT_TRUE(QFile::remove(CSyncState::PathFor(a->GetPathName())));
+    const CSyncReport full = Sync(*a);
+    ASSERT_TRUE(full.inSync) << S(full.error);
+    EXPECT_EQ(full.conflicts, 0);
+    EXPECT_EQ(full.uploaded, 0);
+    EXPECT_EQ(CountOf(*a, QStringLiteral("Buy milk")), 1);
+    EXPECT_EQ(RemoteCount(), 3);
+}
+
 TEST_F(SyncTest, ATokenTheServerDoesNotKnowFallsBackToTheWholeListing) {
     std::unique_ptr<CToDoDoc> a, b;
     TwoInSync(a, b);

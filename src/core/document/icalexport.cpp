@@ -192,7 +192,9 @@ ComponentPtr CWriter::ItemComponent(const CToDoItem& item, const QByteArray& uid
     AddX(comp, kKind, QByteArray::number(item.m_wType));
     AddX(comp, kCreated, QByteArray::number(item.m_CreationDateTime.GetTime()));
     AddX(comp, kChainId, QByteArray::number(item.m_wChainID));
-    AddX(comp, kStatus, QByteArray::number(item.m_Status));
+    // Upcoming, Overdue and Deleted follow the clock and the window: a reader recomputes them,
+    // and a calendar resource must not change as time passes.
+    AddX(comp, kStatus, QByteArray::number(item.m_Status & STATUS_KEPT_ON_LOAD));
     AddX(comp, kDue, Numbers({item.m_DueDate.GetTime(), item.m_DueTime.GetTotalSeconds()}));
     AddX(comp, kDone, QByteArray::number(item.m_DoneDate.GetTime()));
     AddX(comp, kRemind,

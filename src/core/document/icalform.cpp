@@ -290,10 +290,11 @@ bool SameStoredFields(const CToDoItem& a, const CToDoItem& b) {
            a.m_StartRecurringDate == b.m_StartRecurringDate &&
            a.m_EndRecurringDate == b.m_EndRecurringDate &&
            a.m_CreationDateTime == b.m_CreationDateTime && a.m_wChainID == b.m_wChainID &&
-           a.m_Status == b.m_Status && a.m_wPriority == b.m_wPriority &&
-           a.m_szDescription == b.m_szDescription && a.m_szDetails == b.m_szDetails &&
-           a.m_szPagerAccess == b.m_szPagerAccess && a.m_szPagerID == b.m_szPagerID &&
-           a.m_szEmailTo == b.m_szEmailTo && a.m_Keywords == b.m_Keywords;
+           (a.m_Status & STATUS_KEPT_ON_LOAD) == (b.m_Status & STATUS_KEPT_ON_LOAD) &&
+           a.m_wPriority == b.m_wPriority && a.m_szDescription == b.m_szDescription &&
+           a.m_szDetails == b.m_szDetails && a.m_szPagerAccess == b.m_szPagerAccess &&
+           a.m_szPagerID == b.m_szPagerID && a.m_szEmailTo == b.m_szEmailTo &&
+           a.m_Keywords == b.m_Keywords;
 }
 
 std::unique_ptr<CToDoItem> PredictedInstance(const CToDoItem& first,
