@@ -66,19 +66,30 @@ const char* CArchiveException::what() const noexcept {
     return "archive: format error";
 }
 
-QString DecodeWindows1252(const QByteArray& bytes) {
-    if (bytes.isEmpty())
+namespace {
+// One pass: every byte widened as Latin-1 reads it (a loop the compiler vectorises), the bytes of
+// 0x80..0x9F noted on the way and put right from the table afterwards, which few texts need.
+QString DecodeWindows1252(const uint8_t* bytes, qsizetype size) {
+    if (size == 0)
         return QString();
-    // Without a byte of 0x80..0x9F the code page is Latin-1.
-    const auto* begin = reinterpret_cast<const uint8_t*>(bytes.constData());
-    if (std::none_of(begin, begin + bytes.size(), [](uint8_t b) { return b >= 0x80 && b <= 0x9F; }))
-        return QString::fromLatin1(bytes);
-    const auto& table = DecodeTable();
-    QString out(bytes.size(), Qt::Uninitialized);
+    QString out(size, Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = table[static_cast<uint8_t>(bytes[i])];
+    unsigned highControls = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        dst[i] = bytes[i];
+        highControls |= unsigned(uint8_t(bytes[i] - 0x80) < 0x20);
+    }
+    if (highControls) {
+        const auto& table = DecodeTable();
+        for (qsizetype i = 0; i < size; ++i)
+            dst[i] = table[bytes[i]];
+    }
     return out;
+}
+} // namespace
+
+QString DecodeWindows1252(const QByteArray& bytes) {
+    return DecodeWindows1252(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
 }
 
 bool EncodeWindows1252(const QString& text, QByteArray& out) {
@@ -160,28 +171,8 @@ void CArchiveWriter::WriteString(const QString& text) {
 
 // ---- Reader ----
 
-void CArchiveReader::Need(qsizetype n) const {
-    if (n < 0 || n > Remaining())
-        throw CArchiveException(CArchiveException::endOfFile);
-}
-
-uint8_t CArchiveReader::ReadU8() {
-    Need(1);
-    return static_cast<uint8_t>(m_data.at(m_pos++));
-}
-
-uint16_t CArchiveReader::ReadU16() {
-    Need(2);
-    const auto* p = reinterpret_cast<const uint8_t*>(m_data.constData() + m_pos);
-    m_pos += 2;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t CArchiveReader::ReadU32() {
-    Need(4);
-    const auto* p = reinterpret_cast<const uint8_t*>(m_data.constData() + m_pos);
-    m_pos += 4;
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+void CArchiveReader::ThrowEndOfFile() {
+    throw CArchiveException(CArchiveException::endOfFile);
 }
 
 QByteArray CArchiveReader::ReadBytes(qsizetype n) {
@@ -189,11 +180,6 @@ QByteArray CArchiveReader::ReadBytes(qsizetype n) {
     QByteArray out = m_data.mid(m_pos, n);
     m_pos += n;
     return out;
-}
-
-void CArchiveReader::Skip(qsizetype n) {
-    Need(n);
-    m_pos += n;
 }
 
 uint32_t CArchiveReader::ReadCount(uint32_t minBytesEach) {
@@ -229,7 +215,7 @@ QString CArchiveReader::ReadString() {
     if (!wide) {
         Need(length);
         const QString text =
-            DecodeWindows1252(QByteArray::fromRawData(m_data.constData() + m_pos, length));
+            DecodeWindows1252(reinterpret_cast<const uint8_t*>(m_data.constData()) + m_pos, length);
         m_pos += length;
         return text;
     }

@@ -69,15 +69,31 @@ public:
 
     // Each read throws CArchiveException(endOfFile) when the data ends first. Lengths and counts
     // are checked against the bytes that remain before anything is allocated.
-    uint8_t ReadU8();
-    uint16_t ReadU16();
-    uint32_t ReadU32();
+    uint8_t ReadU8() {
+        Need(1);
+        return static_cast<uint8_t>(m_data.constData()[m_pos++]);
+    }
+    uint16_t ReadU16() {
+        Need(2);
+        const auto* p = reinterpret_cast<const uint8_t*>(m_data.constData() + m_pos);
+        m_pos += 2;
+        return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    }
+    uint32_t ReadU32() {
+        Need(4);
+        const auto* p = reinterpret_cast<const uint8_t*>(m_data.constData() + m_pos);
+        m_pos += 4;
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    }
     int16_t ReadI16() { return static_cast<int16_t>(ReadU16()); }
     int32_t ReadI32() { return static_cast<int32_t>(ReadU32()); }
     CTimeStamp ReadTimeStamp() { return CTimeStamp(ReadI32()); }
     CTimeInterval ReadInterval() { return CTimeInterval(ReadI32()); }
     QByteArray ReadBytes(qsizetype n);
-    void Skip(qsizetype n);
+    void Skip(qsizetype n) {
+        Need(n);
+        m_pos += n;
+    }
     // A count of elements that each take at least `minBytesEach` bytes.
     uint32_t ReadCount(uint32_t minBytesEach = 1);
     QString ReadString();
@@ -91,7 +107,12 @@ public:
     void ReleaseRead();
 
 private:
-    void Need(qsizetype n) const;
+    // The reads are inline, every field of every item goes through them; the throw is not.
+    void Need(qsizetype n) const {
+        if (n < 0 || n > Remaining()) [[unlikely]]
+            ThrowEndOfFile();
+    }
+    [[noreturn]] static void ThrowEndOfFile();
     // The length of a string and whether its characters are 16-bit; throws as every read does.
     uint32_t ReadStringLength(bool& wide);
     QByteArray m_data;
