@@ -201,6 +201,20 @@ TEST(TimeStampTest, ComponentsAreTheSystemsInEveryZone) {
                                   l.dayOfWeek == tm.tm_wday + 1;
                 if (!same && ++wrong <= 3)
                     ADD_FAILURE() << zone << ": the components of " << t << " differ";
+                // The time of day and the day take lookups of their own.
+                const CTimeStamp stamp(t);
+                const int32_t seconds = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+                const int32_t key = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+                bool sameDay = TimeOfDay(stamp).GetTotalSeconds() == seconds && LocalDayKey(stamp) == key;
+                // The noon of the day, where the count holds it (not on the first and last days).
+                const int64_t noonCount = int64_t(t) - seconds + 43200;
+                if (noonCount >= 0 && noonCount <= INT32_MAX) {
+                    const CTimeStamp noon = DateAtNoon(stamp);
+                    sameDay = sameDay && noon.GetTime() == noonCount && LocalDayKey(noon) == key &&
+                              SameDay(noon, stamp);
+                }
+                if (!sameDay && ++wrong <= 3)
+                    ADD_FAILURE() << zone << ": the time of day or the day of " << t << " differ";
             }
         EXPECT_EQ(wrong, 0) << zone;
     }
