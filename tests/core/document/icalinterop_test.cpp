@@ -134,6 +134,23 @@ std::vector<InteropCase> Cases() {
          {"A 2027-01-15 15:00 New York", "A 2027-01-15 01:00 Tokyo",
           "A 2027-07-15 18:00 Windows name", "A 2027-07-15 02:00 Windows name quoted"},
          ""},
+        // Names of UTC and of zones with half hours, and the Windows name of London (which
+        // keeps summer time, unlike GMT).
+        {"UtcAndOtherZoneNames",
+         Cal((Event("u", "DTSTART;TZID=UTC:20270715T090000\nSUMMARY:UTC\n") +
+              Event("g", "DTSTART;TZID=GMT:20270715T090000\nSUMMARY:GMT\n") +
+              Event("e", "DTSTART;TZID=Etc/GMT-2:20270715T090000\nSUMMARY:Two east\n") +
+              Event("l", "DTSTART;TZID=GMT Standard Time:20270715T090000\nSUMMARY:London\n") +
+              Event("i", "DTSTART;TZID=India Standard Time:20270715T090000\nSUMMARY:India\n"))),
+         {"A 2027-07-15 11:00 UTC", "A 2027-07-15 11:00 GMT", "A 2027-07-15 09:00 Two east",
+          "A 2027-07-15 10:00 London", "A 2027-07-15 05:30 India"},
+         ""},
+        {"LowerCaseNames",
+         QByteArray("begin:vcalendar\r\nversion:2.0\r\nprodid:x\r\nbegin:vevent\r\nuid:a\r\n"
+                    "dtstart;value=date:20270301\r\nsummary:Quiet\r\nend:vevent\r\n"
+                    "end:vcalendar\r\n"),
+         {"R 2027-03-01 Quiet"},
+         ""},
         // A web calendar's headers: the calendar's zone holds its floating times.
         {"CalendarWideZoneAndName",
          Cal((Event("f", "DTSTART:20270115T090000\nDTEND:20270115T100000\nSUMMARY:Floating\n") +
