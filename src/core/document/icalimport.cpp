@@ -379,7 +379,24 @@ private:
 
 // ---- One component ----
 
-// Our own properties of the component being read, found in one walk over its properties.
+// The flag with which a desktop calendar marks an event of whole days that it writes with
+// times at midnight.
+inline constexpr const char* kAllDay = "X-MICROSOFT-CDO-ALLDAYEVENT";
+bool IsAllDayFlag(const char* name) {
+    return qstricmp(name, kAllDay) == 0;
+}
+
+// A time at midnight as the date of its day, for an event flagged as of whole days.
+void AsDate(CWhen& w) {
+    if (!w.present || w.isDate || w.utc || w.raw.hour || w.raw.minute || w.raw.second)
+        return;
+    w.raw.is_date = 1;
+    w.isDate = true;
+    w.zone = nullptr;
+}
+
+// Our own properties of the component being read, and the all-day flag, found in one walk over
+// its properties.
 class CXValues {
 public:
     void Read(icalcomponent* c) {
@@ -387,7 +404,7 @@ public:
         for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
              p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
             const char* n = icalproperty_get_x_name(p);
-            if (n && qstrnicmp(n, "X-KALVORY-", 10) == 0) {
+            if (n && (qstrnicmp(n, "X-KALVORY-", 10) == 0 || IsAllDayFlag(n))) {
                 const char* v = icalproperty_get_x(p);
                 m_values.emplace_back(QByteArray(n).toUpper(), QByteArray(v ? v : ""));
             }
@@ -584,7 +601,7 @@ void CComponentReader::CountDropped(icalcomponent* c,
         if (kind == ICAL_X_PROPERTY) {
             const char* x = icalproperty_get_x_name(p);
             name = QByteArray(x ? x : "X-").toUpper();
-            if (name.startsWith("X-KALVORY-") || name == "X-WR-ALARMUID")
+            if (name.startsWith("X-KALVORY-") || name == "X-WR-ALARMUID" || name == kAllDay)
                 continue;
         } else if (kind == ICAL_XLICERROR_PROPERTY) {
             // Web calendars write empty values ("LOCATION:"), which libical turns into an
@@ -717,6 +734,9 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
                        m_zones);
     const CWhen dueWhen =
         WhenOf(due, due ? icalproperty_get_due(due) : icaltime_null_time(), m_zones);
+    const bool allDay = !todo && m_x.Value(kAllDay).trimmed().toUpper() == "TRUE";
+    if (allDay)
+        AsDate(out.start);
     const QByteArray command = m_x.Value(kCommand);
     if (todo)
         it.m_wType = ITEM_TODO;
@@ -776,7 +796,9 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
         if (icalproperty* d = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
             length = icaldurationtype_as_int(icalproperty_get_duration(d));
         } else if (icalproperty* e = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
-            const CWhen end = WhenOf(e, icalproperty_get_dtend(e), m_zones);
+            CWhen end = WhenOf(e, icalproperty_get_dtend(e), m_zones);
+            if (allDay && out.start.isDate)
+                AsDate(end);
             CTimeStamp endAt;
             if (end.present && m_moments.Of(end, endAt) && dated)
                 length = int64_t(endAt.GetTime()) - moment.GetTime();
@@ -889,6 +911,11 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     for (icalproperty* e = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); e;
          e = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY))
         out.exdates.push_back(WhenOf(e, icalproperty_get_exdate(e), m_zones));
+    if (allDay && out.start.isDate) {
+        AsDate(out.recurrenceId);
+        for (CWhen& e : out.exdates)
+            AsDate(e);
+    }
     for (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); r;
          r = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype v = icalproperty_get_rdate(r);

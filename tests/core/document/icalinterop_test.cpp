@@ -352,6 +352,21 @@ std::vector<InteropCase> Cases() {
              "TZOFFSETFROM:-0500\nTZOFFSETTO:-0400\nEND:DAYLIGHT\nEND:VTIMEZONE\n"),
          {"A 2027-03-01 15:00 Backwards"},
          ""},
+        // Whole days written as times at midnight with the desktop calendar's flag: days,
+        // also in a series with an exclusion; without the flag a time at midnight.
+        {"AllDayFlagOnMidnightTimes",
+         Cal((QByteArray(kWEurope) +
+              Event("a1", "DTSTART;TZID=W. Europe Standard Time:20270301T000000\n"
+                          "DTEND;TZID=W. Europe Standard Time:20270303T000000\n"
+                          "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nSUMMARY:Fair\n") +
+              Event("a2", "DTSTART:20270310T000000\nDTEND:20270311T000000\n"
+                          "RRULE:FREQ=DAILY;COUNT=3\nEXDATE:20270311T000000\n"
+                          "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nSUMMARY:Leave\n") +
+              Event("a3", "DTSTART:20270320T000000\nDTEND:20270320T010000\n"
+                          "X-MICROSOFT-CDO-ALLDAYEVENT:FALSE\nSUMMARY:Midnight\n"))),
+         {"R 2027-03-01 ~ Fair", "R 2027-03-02 ~ Fair", "R 2027-03-10 ~ Leave",
+          "R 2027-03-12 ~ Leave", "A 2027-03-20 00:00 +60m Midnight"},
+         ""},
         // A recurring to-do as desktop calendars write it.
         {"RecurringToDo",
          Cal(Todo("rt", "DTSTART;VALUE=DATE:20270104\nDUE;VALUE=DATE:20270104\n"
