@@ -130,6 +130,9 @@ public:
 
     // The platform's font dialog (screen fonts) starting at `font`; on OK answers true with the
     // chosen font in `font`.
+    // The preferences sheet (modal) on the application's preferences record, which it changes
+    // only on OK; answers whether the person left it with OK. Headless: never shown, false.
+    virtual bool EditPreferences() { return false; }
     virtual bool RunFontDialog(CListFont& font) {
         (void)font;
         return false;

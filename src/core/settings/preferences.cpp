@@ -1,5 +1,7 @@
 #include "settings/preferences.h"
 
+#include "app/todoapp.h"
+#include "app/userinterface.h"
 #include "resources/stringtable.h"
 #include "settings/profilefile.h"
 
@@ -167,6 +169,20 @@ void CPreferences::Save(CProfileFile& settings) const {
     WriteDesktopInt(settings, QStringLiteral("EscalateByPage"), EscalateByPage ? 1 : 0, 0);
     WriteDesktopInt(settings, QStringLiteral("EscalateByMail"), EscalateByMail ? 1 : 0, 0);
     WriteDesktopInt(settings, QStringLiteral("EscalateAfter"), EscalateAfter, 10);
+}
+
+void CPreferences::Load() {
+    if (CToDoApp::Instance())
+        Load(TheApp().Settings());
+}
+
+void CPreferences::Save() const {
+    if (CToDoApp::Instance())
+        Save(TheApp().Settings());
+}
+
+bool CPreferences::EditPreferences() {
+    return CToDoApp::Instance() && TheApp().UserInterface().EditPreferences();
 }
 
 void CPreferences::SetPagerEnabled(int requested) {

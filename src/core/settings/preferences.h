@@ -13,6 +13,13 @@ public:
     void Load(const CProfileFile& settings);
     // Write failures are ignored; the record stays as it is.
     void Save(CProfileFile& settings) const;
+    // Load and Save on the application's settings file (kalvory3.ini); nothing without an
+    // application object.
+    void Load();
+    void Save() const;
+    // The preferences sheet on this record, through the user interface: true when the person
+    // left it with OK (headless: false, nothing shown).
+    bool EditPreferences();
 
     // Enabled := 1 only when `requested` and ComPort and AccessNumber and PagerNumber are set.
     void SetPagerEnabled(int requested);

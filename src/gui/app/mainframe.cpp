@@ -122,7 +122,7 @@ bool CMainFrame::Create() {
     RestoreToolbarState();
     RestorePlacement();
     LoadRecentFiles();
-    TheApp().Preferences().Load(TheApp().Settings());
+    TheApp().Preferences().Load();
     m_timer.start();
     if (!m_timer.isActive()) {
         WriteLog("Unable to grab a timer!\n");
@@ -752,7 +752,7 @@ void CMainFrame::OnFileOpen() {
 
 void CMainFrame::OnPreferences() {
     // The day processing of every list applies what changed, such as the days shown.
-    if (EditPreferences(this))
+    if (TheApp().Preferences().EditPreferences())
         ProcessTick(ID_TICK_NEWDAY);
 }
 

@@ -4,6 +4,7 @@
 #include "app/todoapp.h"
 #include "dialogs/edititemsheet.h"
 #include "dialogs/filterfiledialog.h"
+#include "dialogs/preferencessheet.h"
 #include "document/export.h"
 #include "document/listfont.h"
 #include "document/tododoc.h"
@@ -92,6 +93,10 @@ bool CWidgetUserInterface::AskSaveAsPath(CToDoDoc& list, QString& path) {
     list.m_nSaveType = std::max(1, dlg.FilterIndex());
     path = PathWithDefaultExtension(dlg.selectedFiles().constFirst(), list.m_nSaveType);
     return true;
+}
+
+bool CWidgetUserInterface::EditPreferences() {
+    return ::EditPreferences(m_frame);
 }
 
 void CWidgetUserInterface::AddToRecentFileList(const QString& path) {

@@ -34,6 +34,7 @@ public:
     bool RunCalendarDialog(CToDoDoc& list, CTimeStamp& day) override;
     bool RunFilterDialog(CToDoDoc& list, CViewFilter& filter) override;
     bool RunFontDialog(CListFont& font) override;
+    bool EditPreferences() override;
     // A reminder window of its own for `item`, shown in the cascade; answers nullptr without a
     // widget application.
     CReminderWindow* OpenReminderWindow(CToDoItem& item, CToDoDoc* list) override;

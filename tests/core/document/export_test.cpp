@@ -436,8 +436,9 @@ TEST_F(SaveAsTest, AskingForAPathGivesThePathAndTypeChosenOrNothing) {
         EXPECT_EQ(doc.AskSaveAsPath(path), c.answer) << c.name;
         EXPECT_EQ(path, c.path) << c.name;
         EXPECT_EQ(doc.m_nSaveType, c.saveType) << c.name;
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(path)) << c.name << ": asking writes nothing";
+        }
     }
 }
 

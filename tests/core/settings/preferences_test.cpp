@@ -490,3 +490,54 @@ TEST_F(PreferencesTest, EscalationMinutesOutsideTheirRangeLoadAsTheNearestEnd) {
     }
     EXPECT_EQ(LoadFrom("[Desktop Preferences]\nEscalateByMail=3\n").EscalateByMail, 1);
 }
+
+namespace {
+
+// The preferences sheet, scripted: it sets DaysDisplayed and answers OK or Cancel.
+class SheetUserInterface : public CRecordingUserInterface {
+public:
+    bool EditPreferences() override {
+        ++shown;
+        if (ok)
+            TheApp().Preferences().DaysDisplayed = 9;
+        return ok;
+    }
+    bool ok = false;
+    int shown = 0;
+};
+
+TEST_F(PreferencesTest, LoadAndSaveWithoutArgumentsUseTheApplicationsSettingsFile) {
+    TestEnv::WriteSettings("[general preferences]\nDaysDisplayed=12\n[Pager Preferences]\n"
+                           "EMailAddress=me@example.org\n");
+    CPreferences prefs;
+    prefs.Load();
+    EXPECT_EQ(prefs.DaysDisplayed, 12);
+    EXPECT_EQ(prefs.EMailEnabled, 1);
+    EXPECT_EQ(prefs.BaudRate, 1200);
+    prefs.DaysDisplayed = 5;
+    prefs.Save();
+    CProfileFile& file = TestEnv::App().Settings();
+    EXPECT_EQ(file.GetInt(Q("General Preferences"), Q("DaysDisplayed"), 0), 5);
+    EXPECT_EQ(file.GetInt(Q("Pager Preferences"), Q("BaudRate"), 0), 1200);
+    TestEnv::ResetApp();
+}
+
+TEST_F(PreferencesTest, EditPreferencesShowsTheSheetAndAnswersItsOk) {
+    CPreferences& prefs = TestEnv::App().Preferences();
+    const int days = prefs.DaysDisplayed;
+    EXPECT_FALSE(prefs.EditPreferences()) << "headless: no sheet";
+    EXPECT_EQ(prefs.DaysDisplayed, days);
+
+    SheetUserInterface ui;
+    TestEnv::App().SetUserInterface(&ui);
+    for (const bool ok : {false, true}) {
+        ui.ok = ok;
+        EXPECT_EQ(prefs.EditPreferences(), ok);
+        EXPECT_EQ(prefs.DaysDisplayed, ok ? 9 : days);
+    }
+    EXPECT_EQ(ui.shown, 2);
+    TestEnv::App().SetUserInterface(&TestEnv::UI());
+    prefs.DaysDisplayed = days;
+}
+
+} // namespace
