@@ -482,6 +482,7 @@ struct CComponent {
     CWhen recurrenceId;
     bool cancelled = false; // an instance of a series that is cancelled (STATUS:CANCELLED)
     std::unique_ptr<icalrecurrencetype> rule; // on the heap: the record is some kilobytes
+    QByteArray rscale; // the text rule->rscale points to: the component's own goes with it
     std::vector<CWhen> exdates;
     std::vector<CWhen> rdates;
     bool IsSeries() const { return rule || !rdates.empty(); }
@@ -900,6 +901,10 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     // The series.
     if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)) {
         out.rule = std::make_unique<icalrecurrencetype>(icalproperty_get_rrule(r));
+        if (out.rule->rscale) {
+            out.rscale = QByteArray(out.rule->rscale);
+            out.rule->rscale = out.rscale.data();
+        }
         if (icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY))
             ++m_dropped[QStringLiteral("RRULE")];
     }

@@ -391,6 +391,15 @@ const HandCase kHandCases[] = {
          EXPECT_FALSE(list.GetItem(0)->m_fRecurring);
          EXPECT_NE(list.GetItem(0)->m_CreationDateTime, list.GetItem(1)->m_CreationDateTime);
      }},
+    {"RuleWithACalendarScaleIsExpanded",
+     "BEGIN:VEVENT\nUID:u6r\nDTSTAMP:19970901T130000Z\nDTSTART:20270131T100000\n"
+     "RRULE:RSCALE=GREGORIAN;FREQ=MONTHLY;SKIP=FORWARD;COUNT=3\nSUMMARY:Rent\nEND:VEVENT\n",
+     [](const CToDoDoc& list, const CICalendarRead&) {
+         // The scale's text outlives the component it was read from.
+         ASSERT_EQ(list.GetCount(), 3);
+         EXPECT_EQ(list.GetItem(1)->m_DueDate, Noon(2027, 3, 1)); // no 31 February: forward
+         EXPECT_FALSE(list.GetItem(0)->m_fRecurring);
+     }},
     {"TzidWithItsVtimezone",
      "BEGIN:VTIMEZONE\nTZID:America/New_York\nBEGIN:STANDARD\nDTSTART:20071104T020000\n"
      "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\nTZNAME:EST\n"
