@@ -127,8 +127,7 @@ private:
     }
 
     std::unique_ptr<CToDoItem> NewItem() {
-        auto item = std::make_unique<CToDoItem>();
-        item->Serialize(m_ar);
+        auto item = std::make_unique<CToDoItem>(m_ar);
         m_entries.push_back(false);
         return item;
     }

@@ -119,6 +119,17 @@ void CleanField(QString& text, qsizetype from) {
 // ---- Construction ----
 
 CToDoItem::CToDoItem() {
+    SetNewItemDefaults();
+}
+
+CToDoItem::CToDoItem(CArchiveReader& ar) {
+    // From this version on a record holds every field the defaults fill.
+    if (ar.DocVersion() < kVersionNewReminder)
+        SetNewItemDefaults();
+    Serialize(ar);
+}
+
+void CToDoItem::SetNewItemDefaults() {
     const CTimeStamp now = CTimeStamp::Now();
     m_DueDate = DateAtNoon(now);
     m_DueTime = TimeOfDay(now) + kOneHour;

@@ -36,6 +36,9 @@ class CToDoItem {
 public:
     // Every field as for a new item; the priority and remind flag from the preferences now.
     CToDoItem();
+    // An item read from `ar` (as Serialize reads it). Only the fields an older record leaves out
+    // take the defaults of a new item: a record of today's layout pays for none of them.
+    explicit CToDoItem(CArchiveReader& ar);
     // Copies every field but the list and the reminder window; empty keywords are left out.
     CToDoItem(const CToDoItem& other);
     CToDoItem& operator=(const CToDoItem&) = delete;
@@ -131,6 +134,8 @@ public:
     QStringList m_Keywords;
 
 private:
+    // The due moment an hour from now, the priority and remind flag from the preferences.
+    void SetNewItemDefaults();
     // Documents before 20009 kept one reminder lead (days or minutes by kind) instead of a moment.
     void ApplyOldReminder(int32_t lead);
 };

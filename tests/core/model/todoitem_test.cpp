@@ -805,37 +805,43 @@ TEST_F(ToDoItemTest, ReadingEveryLayoutVersion) {
 
     for (uint32_t v : {20007u, 20008u, 20009u, 20010u, 20011u, 20013u, 20014u, 20023u, 20024u,
                        20025u, 20026u, 30003u}) {
-        CArchiveReader reader(StoredAt(v, s, 2), v);
-        CToDoItem r;
-        r.Serialize(reader);
-        EXPECT_TRUE(reader.AtEnd()) << v;
-        EXPECT_EQ(r.m_DueDate, s.m_DueDate) << v;
-        EXPECT_EQ(r.m_DueTime, v >= 20010 ? Hm(14, 0) : Hm(9, 0)) << v;
-        EXPECT_EQ(r.m_DoneDate, s.m_DoneDate) << v;
-        EXPECT_EQ(r.m_Duration, s.m_Duration) << v;
-        if (v >= 20009) {
-            EXPECT_EQ(r.m_RemindDate, s.m_RemindDate) << v;
-            EXPECT_EQ(r.m_RemindTime, v >= 20011 ? Hm(7, 5) : Hm(8, 20)) << v;
-        } else { // the old lead of 2 days
-            EXPECT_EQ(r.m_RemindDate, Noon(2026, 12, 18)) << v;
-            EXPECT_EQ(r.m_RemindTime, Hm(12, 0)) << v;
+        // Read into a new item and by the reading constructor: the same fields either way.
+        CArchiveReader intoNew(StoredAt(v, s, 2), v), byConstructor(StoredAt(v, s, 2), v);
+        CToDoItem made;
+        made.Serialize(intoNew);
+        const CToDoItem read(byConstructor);
+        EXPECT_TRUE(intoNew.AtEnd()) << v;
+        EXPECT_TRUE(byConstructor.AtEnd()) << v;
+        const CToDoItem* const both[] = {&made, &read};
+        for (const CToDoItem* r : both) {
+            EXPECT_EQ(r->m_DueDate, s.m_DueDate) << v;
+            EXPECT_EQ(r->m_DueTime, v >= 20010 ? Hm(14, 0) : Hm(9, 0)) << v;
+            EXPECT_EQ(r->m_DoneDate, s.m_DoneDate) << v;
+            EXPECT_EQ(r->m_Duration, s.m_Duration) << v;
+            if (v >= 20009) {
+                EXPECT_EQ(r->m_RemindDate, s.m_RemindDate) << v;
+                EXPECT_EQ(r->m_RemindTime, v >= 20011 ? Hm(7, 5) : Hm(8, 20)) << v;
+            } else { // the old lead of 2 days
+                EXPECT_EQ(r->m_RemindDate, Noon(2026, 12, 18)) << v;
+                EXPECT_EQ(r->m_RemindTime, Hm(12, 0)) << v;
+            }
+            EXPECT_EQ(r->m_fRemind, 1) << v;
+            EXPECT_EQ(r->m_fRemindByPage, v >= 20024 ? 1 : 0) << v;
+            EXPECT_EQ(r->m_fRecurring, 1) << v;
+            const bool ruled = v >= 20009;
+            EXPECT_EQ(r->m_RecurringLayout, ruled ? 0x0060 : 0) << v;
+            EXPECT_EQ(r->m_StartRecurringDate, ruled ? s.m_StartRecurringDate : CTimeStamp(0)) << v;
+            EXPECT_EQ(r->m_EndRecurringDate, ruled ? s.m_EndRecurringDate : CTimeStamp(0)) << v;
+            EXPECT_EQ(r->m_CreationDateTime, ruled ? s.m_CreationDateTime : constructed) << v;
+            EXPECT_EQ(r->m_wChainID, ruled ? 4 : 0) << v;
+            EXPECT_EQ(r->m_Status, STATUS_DONE) << v;
+            EXPECT_EQ(r->m_wPriority, 2) << v;
+            EXPECT_EQ(r->m_szDescription, s.m_szDescription) << v;
+            EXPECT_EQ(r->m_szDetails, s.m_szDetails) << v;
+            EXPECT_EQ(r->m_szPagerAccess, v >= 20026 ? QStringLiteral("1") : QString()) << v;
+            EXPECT_EQ(r->m_szEmailTo, v >= 20026 ? QStringLiteral("3") : QString()) << v;
+            EXPECT_EQ(r->m_Keywords, v >= 20025 ? s.m_Keywords : QStringList()) << v;
         }
-        EXPECT_EQ(r.m_fRemind, 1) << v;
-        EXPECT_EQ(r.m_fRemindByPage, v >= 20024 ? 1 : 0) << v;
-        EXPECT_EQ(r.m_fRecurring, 1) << v;
-        const bool ruled = v >= 20009;
-        EXPECT_EQ(r.m_RecurringLayout, ruled ? 0x0060 : 0) << v;
-        EXPECT_EQ(r.m_StartRecurringDate, ruled ? s.m_StartRecurringDate : CTimeStamp(0)) << v;
-        EXPECT_EQ(r.m_EndRecurringDate, ruled ? s.m_EndRecurringDate : CTimeStamp(0)) << v;
-        EXPECT_EQ(r.m_CreationDateTime, ruled ? s.m_CreationDateTime : constructed) << v;
-        EXPECT_EQ(r.m_wChainID, ruled ? 4 : 0) << v;
-        EXPECT_EQ(r.m_Status, STATUS_DONE) << v;
-        EXPECT_EQ(r.m_wPriority, 2) << v;
-        EXPECT_EQ(r.m_szDescription, s.m_szDescription) << v;
-        EXPECT_EQ(r.m_szDetails, s.m_szDetails) << v;
-        EXPECT_EQ(r.m_szPagerAccess, v >= 20026 ? QStringLiteral("1") : QString()) << v;
-        EXPECT_EQ(r.m_szEmailTo, v >= 20026 ? QStringLiteral("3") : QString()) << v;
-        EXPECT_EQ(r.m_Keywords, v >= 20025 ? s.m_Keywords : QStringList()) << v;
     }
 }
 
