@@ -209,7 +209,7 @@ uint32_t CArchiveReader::ReadStringLength(bool& wide) {
     return length;
 }
 
-QString CArchiveReader::ReadString() {
+QString CArchiveReader::ReadStoredString() {
     bool wide = false;
     const uint32_t length = ReadStringLength(wide);
     if (!wide) {

@@ -96,7 +96,14 @@ public:
     }
     // A count of elements that each take at least `minBytesEach` bytes.
     uint32_t ReadCount(uint32_t minBytesEach = 1);
-    QString ReadString();
+    QString ReadString() {
+        // Most texts of a record are empty: one length byte of 0, taken here.
+        if (m_pos < m_data.size() && m_data.constData()[m_pos] == 0) {
+            ++m_pos;
+            return QString();
+        }
+        return ReadStoredString();
+    }
     // A keyword: as ReadString, but equal keywords read by this reader share one text.
     QString ReadKeyword();
     // `count` keywords (ReadKeyword each); equal lists read by this reader share one list.
@@ -113,6 +120,7 @@ private:
             ThrowEndOfFile();
     }
     [[noreturn]] static void ThrowEndOfFile();
+    QString ReadStoredString();
     // The length of a string and whether its characters are 16-bit; throws as every read does.
     uint32_t ReadStringLength(bool& wide);
     QByteArray m_data;
