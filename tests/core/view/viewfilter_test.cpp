@@ -118,6 +118,17 @@ TEST_F(ViewFilterTest, RoundTripKeepsEveryField) {
     EXPECT_EQ(back.m_szString, f.m_szString);
 }
 
+TEST_F(ViewFilterTest, ReadingAppendsTheStoredKeywordsToThoseAlreadyThere) {
+    CViewFilter stored;
+    stored.m_Keywords << QStringLiteral("Home") << QStringLiteral("Work");
+    CViewFilter back;
+    back.m_Keywords << QStringLiteral("Old");
+    CArchiveReader reader(Stored(stored), kCurrentDocVersion);
+    back.Serialize(reader);
+    EXPECT_EQ(back.m_Keywords, (QStringList{QStringLiteral("Old"), QStringLiteral("Home"),
+                                            QStringLiteral("Work")}));
+}
+
 TEST_F(ViewFilterTest, TruncatedRecordFailsWithEndOfFile) {
     CViewFilter f;
     const QByteArray bytes = Stored(f);
