@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 #include <iterator>
 
@@ -29,16 +30,28 @@ bool RanksBefore(const CToDoItem& item, unsigned c, const CToDoItem& entry) {
     return false;
 }
 
-// Whether `item` goes before `entry` when the insertion walk reaches it.
-bool GoesBefore(const CToDoItem& item, int32_t itemDay, const CToDoItem& entry) {
-    const CTimeStamp entryNoon = entry.GetNoonDate();
-    if (LocalDayKey(entryNoon) != itemDay)
-        return item.GetNoonDate() < entryNoon;
+// Whether `item` goes before `entry` of the same day.
+bool GoesBeforeOnItsDay(const CToDoItem& item, const CToDoItem& entry) {
     const unsigned c = OrderClass(item), ce = OrderClass(entry);
     if (ce != c)
         return ce > c;
     return RanksBefore(item, c, entry);
 }
+
+// Whether `item` goes before `entry` when the insertion walk reaches it.
+bool GoesBefore(const CToDoItem& item, int32_t itemDay, const CToDoItem& entry) {
+    const CTimeStamp entryNoon = entry.GetNoonDate();
+    if (LocalDayKey(entryNoon) != itemDay)
+        return item.GetNoonDate() < entryNoon;
+    return GoesBeforeOnItsDay(item, entry);
+}
+
+// A stored item's noon date and the key of its day, looked up once.
+struct CStoredDay {
+    CTimeStamp noon;
+    int32_t key = 0;
+    explicit CStoredDay(const CToDoItem& item) : noon(item.GetNoonDate()), key(LocalDayKey(noon)) {}
+};
 
 } // namespace
 
@@ -114,6 +127,27 @@ void CToDoDoc::AppendStoredItem(std::unique_ptr<CToDoItem> item) {
     if (m_fOrderKnown && !m_Items.empty() && GoesBefore(*item, LocalDayKey(item->GetNoonDate()), *m_Items.back()))
         m_fOrderKnown = false;
     m_Items.push_back(std::move(item));
+}
+
+void CToDoDoc::AppendStoredItems(std::vector<std::unique_ptr<CToDoItem>>& items) {
+    m_Items.reserve(m_Items.size() + items.size());
+    // Each item's day is looked up once: as the one appended, then as the one before the next.
+    std::optional<CStoredDay> last;
+    for (auto& owned : items) {
+        CToDoItem& item = *owned;
+        item.m_pDoc = this;
+        if (m_fOrderKnown) {
+            const CStoredDay day(item);
+            if (!m_Items.empty()) {
+                if (!last)
+                    last.emplace(*m_Items.back());
+                if (day.key != last->key ? day.noon < last->noon : GoesBeforeOnItsDay(item, *m_Items.back()))
+                    m_fOrderKnown = false;
+            }
+            last = day;
+        }
+        m_Items.push_back(std::move(owned));
+    }
 }
 
 int CToDoDoc::IndexOf(const CToDoItem* item) const {

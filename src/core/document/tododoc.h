@@ -50,6 +50,8 @@ public:
     void AddItems(std::vector<std::unique_ptr<CToDoItem>> items);
     // Appends in stored order, without sorting (the list file's reader).
     void AppendStoredItem(std::unique_ptr<CToDoItem> item);
+    // Appends `items` in turn as AppendStoredItem does (leaving their places empty).
+    void AppendStoredItems(std::vector<std::unique_ptr<CToDoItem>>& items);
     // Takes what a list file holds: its font, its filter record (when it has one) and its items
     // in stored order, appended.
     void TakeFileContents(CListFileData& data);

@@ -138,9 +138,7 @@ void CToDoDoc::TakeFileContents(CListFileData& data) {
         m_UserFilter.Reset();
         m_UserFilter.CopyFrom(data.filter);
     }
-    m_Items.reserve(m_Items.size() + data.contents.items.size());
-    for (auto& item : data.contents.items)
-        AppendStoredItem(std::move(item));
+    AppendStoredItems(data.contents.items);
     std::vector<std::unique_ptr<CToDoItem>>().swap(data.contents.items); // its memory too
 }
 

@@ -91,11 +91,24 @@ TEST_F(MasterListTest, InsertionMatchesTheLiteralWalkAlsoForAListOutOfOrder) {
         const int d = int(rng() % 6);
         return Make(kinds[rng() % 4], d == 0 ? CTimeStamp(0) : Noon(2026, 12, 14 + d), int(rng() % 24), uint16_t(rng() % 5));
     };
-    for (bool storedOutOfOrder : {false, true}) {
+    // Nothing stored first; 40 random items stored, appended one by one (1) or at once (2); at
+    // once, items out of order only from day to day (3) or only within their day (4).
+    for (const int stored : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(stored);
         CToDoDoc doc;
-        if (storedOutOfOrder)
-            for (int i = 0; i < 40; ++i)
-                doc.AppendStoredItem(random());
+        std::vector<std::unique_ptr<CToDoItem>> items;
+        for (int i = 0; (stored == 1 || stored == 2) && i < 40; ++i)
+            items.push_back(random());
+        for (int d = 5; stored == 3 && d > 0; --d)
+            items.push_back(Make(ITEM_TODO, Noon(2026, 12, 14 + d), 0, 0));
+        for (const uint16_t kind : {ITEM_REMINDER, ITEM_APPOINTMENT, ITEM_TODO})
+            if (stored == 4)
+                items.push_back(Make(kind, Noon(2026, 12, 16), 9, 0));
+        if (stored == 1)
+            for (auto& item : items)
+                doc.AppendStoredItem(std::move(item));
+        else
+            doc.AppendStoredItems(items);
         for (int i = 0; i < 300; ++i) {
             auto item = random();
             const int expected = walk(doc, *item);
