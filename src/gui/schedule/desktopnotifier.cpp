@@ -318,3 +318,6 @@ void CDesktopNotifier::OnNotificationClosed(uint id, uint) {
         if (m_entries[i].id == id && id != 0)
             m_entries.removeAt(i--);
 }
+
+// Compiled here, where the missed items are complete types (the meta-object destroys them).
+#include "moc_desktopnotifier.cpp"
