@@ -76,6 +76,7 @@ void CSyncEngine::Run(CToDoDoc& list, const QUrl& collection,
     m_remote.clear();
     m_fetched.clear();
     m_listChanged = false;
+    ListEdited();
     m_stopped = false;
     m_merged = false;
     m_token.clear();
@@ -158,13 +159,26 @@ void CSyncEngine::Listed(const CDavReply& reply) {
 }
 
 std::vector<const CToDoItem*> CSyncEngine::ItemsOf(const std::vector<int32_t>& keys) const {
-    std::vector<const CToDoItem*> items;
-    for (int i = 0; i < m_list->GetCount(); ++i) {
-        const CToDoItem* item = m_list->GetItem(i);
-        if (IsSynced(*item) &&
-            std::find(keys.begin(), keys.end(), item->m_CreationDateTime.GetTime()) != keys.end())
-            items.push_back(item);
+    if (!m_positionsValid) {
+        m_positions.clear();
+        for (int i = 0; i < m_list->GetCount(); ++i)
+            if (const CToDoItem* item = m_list->GetItem(i); IsSynced(*item))
+                m_positions[item->m_CreationDateTime.GetTime()].push_back(i);
+        m_positionsValid = true;
     }
+    std::vector<int32_t> unique = keys;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    std::vector<int> at;
+    for (int32_t key : unique)
+        if (const auto it = m_positions.find(key); it != m_positions.end())
+            at.insert(at.end(), it->second.begin(), it->second.end());
+    // In the list's order, as a walk over the list gives them.
+    std::sort(at.begin(), at.end());
+    std::vector<const CToDoItem*> items;
+    items.reserve(at.size());
+    for (int i : at)
+        items.push_back(m_list->GetItem(i));
     return items;
 }
 
@@ -330,11 +344,13 @@ void CSyncEngine::AddDownloaded(CUnit& unit) {
             return std::find(keys.begin(), keys.end(), i.m_CreationDateTime.GetTime()) !=
                    keys.end();
         });
+        ListEdited();
     }
     std::vector<const CToDoItem*> added;
     for (const auto& item : incoming)
         added.push_back(item.get());
     m_list->AddItems(std::move(incoming));
+    ListEdited();
     m_listChanged = true;
     ++m_report.downloaded;
     RecordFrom(unit, added);
@@ -355,6 +371,7 @@ void CSyncEngine::KeepLocalCopy(CUnit& unit) {
         item->m_CreationDateTime = CTimeStamp(key);
     }
     m_list->AddItems(std::move(mine));
+    ListEdited();
     ++m_report.conflicts;
     auto copy = std::make_unique<CUnit>();
     copy->action = CUnit::upload;
@@ -377,6 +394,8 @@ void CSyncEngine::Merge() {
         QTimer::singleShot(250, this, [this] { Merge(); });
         return;
     }
+    // The list may have changed while the server answered.
+    ListEdited();
     const size_t count = m_units.size(); // conflict copies are added behind
     for (size_t i = 0; i < count; ++i) {
         CUnit& unit = *m_units[i];
@@ -423,6 +442,7 @@ void CSyncEngine::Merge() {
                 return std::find(keys.begin(), keys.end(), it.m_CreationDateTime.GetTime()) !=
                        keys.end();
             });
+            ListEdited();
             m_listChanged = true;
             ++m_report.deletedLocal;
             break;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CDavClient;
@@ -72,6 +73,8 @@ private:
     QUrl UrlOf(const QString& path) const;
     QString PathOf(const QString& href) const;
     std::vector<const CToDoItem*> ItemsOf(const std::vector<int32_t>& keys) const;
+    // The engine changed the list: the index of ItemsOf is built anew on its next call.
+    void ListEdited() { m_positionsValid = false; }
     void Send(CUnit& unit);
     void AddDownloaded(CUnit& unit);
     void KeepLocalCopy(CUnit& unit);
@@ -95,4 +98,8 @@ private:
     bool m_listChanged = false;
     bool m_merged = false;
     bool m_stopped = false;
+    // The places in the list of the synced items, by chain key: one pass over the list for all
+    // the units of a merge (see ListEdited).
+    mutable std::unordered_map<int32_t, std::vector<int>> m_positions;
+    mutable bool m_positionsValid = false;
 };
