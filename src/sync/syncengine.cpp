@@ -5,10 +5,13 @@
 #include "multistatus.h"
 
 #include "app/diagnosticlog.h"
+#include "document/archive.h"
 #include "document/icalendar.h"
 #include "document/tododoc.h"
 #include "model/todoitem.h"
 
+#include <QCryptographicHash>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,6 +50,7 @@ struct CSyncEngine::CUnit {
     std::vector<int32_t> keys;
     const CSyncedUnit* synced = nullptr;           // what the last sync left
     std::map<QByteArray, CCalendarResource> local; // the list's form
+    QByteArray fingerprint;                        // of the items `local` was built from
     std::vector<QString> remotePaths;              // resources to fetch
     CSyncedUnit result;                            // what the state will hold
     bool resultValid = false;
@@ -182,6 +186,22 @@ std::vector<const CToDoItem*> CSyncEngine::ItemsOf(const std::vector<int32_t>& k
     return items;
 }
 
+// A sum of everything the iCalendar form of `items` is made of: their stored fields in their
+// order, the UIDs' seed and the machine's time zone. Far cheaper than the form itself.
+QByteArray CSyncEngine::Fingerprint(const std::vector<const CToDoItem*>& items) const {
+    CArchiveWriter ar;
+    ar.WriteString(m_seed);
+    ar.WriteBytes(QTimeZone::systemTimeZoneId());
+    for (const CToDoItem* item : items)
+        item->Serialize(ar);
+    return QCryptographicHash::hash(ar.Data(), QCryptographicHash::Sha256).toHex();
+}
+
+void CSyncEngine::TakeForm(CUnit& unit, const std::vector<const CToDoItem*>& items) const {
+    unit.local = ResourcesOf(items, m_seed);
+    unit.fingerprint = Fingerprint(items);
+}
+
 void CSyncEngine::Plan() {
     // The list's items by chain key.
     std::map<int32_t, std::vector<const CToDoItem*>> byKey;
@@ -217,8 +237,13 @@ void CSyncEngine::Plan() {
             if (unit->action == CUnit::keep)
                 continue; // deleted on both sides
         } else {
-            unit->local = ResourcesOf(items, m_seed);
-            const bool localChanged = CombinedDigest(unit->local) != synced.digest;
+            const QByteArray fingerprint = Fingerprint(items);
+            // Items as they were when the last sync took their digest: the same form.
+            const bool same = !synced.digest.isEmpty() && !synced.fingerprint.isEmpty() &&
+                              fingerprint == synced.fingerprint;
+            if (!same || remoteChanged)
+                TakeForm(*unit, items);
+            const bool localChanged = !same && CombinedDigest(unit->local) != synced.digest;
             if (!remoteChanged)
                 unit->action = localChanged ? CUnit::upload : CUnit::keep;
             else if (remoteGone)
@@ -230,6 +255,8 @@ void CSyncEngine::Plan() {
         }
         if (unit->action == CUnit::keep) {
             unit->result = synced;
+            if (!unit->fingerprint.isEmpty())
+                unit->result.fingerprint = unit->fingerprint;
             unit->resultValid = true;
         }
         m_units.push_back(std::move(unit));
@@ -238,7 +265,7 @@ void CSyncEngine::Plan() {
     for (const auto& [key, items] : byKey) {
         auto unit = std::make_unique<CUnit>();
         unit->keys = {key};
-        unit->local = ResourcesOf(items, m_seed);
+        TakeForm(*unit, items);
         for (const auto& [uid, r] : unit->local) {
             const QString path = m_collection.path(QUrl::FullyDecoded) + QString::fromUtf8(uid) +
                                  QStringLiteral(".ics");
@@ -294,6 +321,7 @@ void CSyncEngine::RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& i
     unit.result.keys.assign(keys.begin(), keys.end());
     const auto local = ResourcesOf(items, m_seed);
     unit.result.digest = CombinedDigest(local);
+    unit.result.fingerprint = Fingerprint(items);
     // Our own resources carry the UIDs the list gives them; another program's keep theirs, one
     // resource to one local UID in order.
     auto localUid = local.begin();
@@ -376,7 +404,7 @@ void CSyncEngine::KeepLocalCopy(CUnit& unit) {
     auto copy = std::make_unique<CUnit>();
     copy->action = CUnit::upload;
     copy->keys = {key};
-    copy->local = ResourcesOf(ItemsOf(copy->keys), m_seed);
+    TakeForm(*copy, ItemsOf(copy->keys));
     m_units.push_back(std::move(copy));
 }
 
@@ -384,6 +412,8 @@ bool CSyncEngine::LocalUnchanged(const CUnit& unit) const {
     const std::vector<const CToDoItem*> items = ItemsOf(unit.keys);
     if (items.empty())
         return unit.local.empty();
+    if (!unit.fingerprint.isEmpty() && Fingerprint(items) == unit.fingerprint)
+        return true;
     return CombinedDigest(ResourcesOf(items, m_seed)) == CombinedDigest(unit.local);
 }
 
@@ -424,7 +454,7 @@ void CSyncEngine::Merge() {
                     unit.action = CUnit::keep;
                     continue;
                 }
-                unit.local = ResourcesOf(ItemsOf(unit.keys), m_seed);
+                TakeForm(unit, ItemsOf(unit.keys));
                 if (!unit.local.empty())
                     unit.action = CUnit::conflict;
             }
@@ -472,6 +502,7 @@ void CSyncEngine::Send(CUnit& unit) {
     unit.result = {};
     unit.result.keys = unit.keys;
     unit.result.digest = CombinedDigest(unit.local);
+    unit.result.fingerprint = unit.fingerprint;
     unit.resultValid = true;
     std::vector<CSyncedResource> old =
         unit.synced ? unit.synced->resources : std::vector<CSyncedResource>{};
@@ -504,6 +535,7 @@ void CSyncEngine::Send(CUnit& unit) {
                              if (last)
                                  u->result.resources[slot] = *last;
                              u->result.digest.clear();
+                             u->result.fingerprint.clear();
                              u->resultValid = last.has_value();
                          } else if (IsRefusal(r.status)) {
                              m_report.refused.append(r.error);

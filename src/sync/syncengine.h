@@ -80,6 +80,9 @@ private:
     void KeepLocalCopy(CUnit& unit);
     void RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& items);
     int32_t FreshKey();
+    QByteArray Fingerprint(const std::vector<const CToDoItem*>& items) const;
+    // `unit`'s form from `items`, with their fingerprint.
+    void TakeForm(CUnit& unit, const std::vector<const CToDoItem*>& items) const;
     bool Failed(const CDavReply& reply);
 
     CDavClient& m_client;

@@ -49,6 +49,7 @@ bool CSyncState::Read(const QString& path, const QString& forCollection, QString
         for (const QJsonValue& k : o.value(QStringLiteral("keys")).toArray())
             unit.keys.push_back(static_cast<int32_t>(k.toInteger()));
         unit.digest = o.value(QStringLiteral("digest")).toString().toLatin1();
+        unit.fingerprint = o.value(QStringLiteral("fingerprint")).toString().toLatin1();
         for (const QJsonValue& r : o.value(QStringLiteral("resources")).toArray()) {
             const QJsonObject ro = r.toObject();
             unit.resources.push_back({ro.value(QStringLiteral("uid")).toString().toUtf8(),
@@ -74,12 +75,18 @@ bool CSyncState::Write(const QString& path, QString& error) const {
                                          {QStringLiteral("etag"), r.etag}});
         unitArray.append(QJsonObject{{QStringLiteral("keys"), keys},
                                      {QStringLiteral("digest"), QString::fromLatin1(unit.digest)},
+                                     {QStringLiteral("fingerprint"),
+                                      QString::fromLatin1(unit.fingerprint)},
                                      {QStringLiteral("resources"), resources}});
     }
     const QJsonObject root{{QStringLiteral("format"), kFormat},
                            {QStringLiteral("collection"), collection},
                            {QStringLiteral("token"), syncToken},
                            {QStringLiteral("units"), unitArray}};
-    return WriteFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error,
-                               0600);
+    const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    // Most syncs change nothing: the file, and the disk's flush, are spared then.
+    if (QFile file(path); file.size() == data.size() && file.open(QIODevice::ReadOnly) &&
+                          file.readAll() == data)
+        return true;
+    return WriteFileAtomically(path, data, &error, 0600);
 }

@@ -17,6 +17,9 @@ struct CSyncedResource {
 struct CSyncedUnit {
     std::vector<int32_t> keys;
     QByteArray digest;
+    // A cheap sum of the items the digest was taken of (see CSyncEngine): while the items give
+    // the same one their iCalendar form need not be built again. Empty when unknown.
+    QByteArray fingerprint;
     std::vector<CSyncedResource> resources;
 };
 
@@ -32,6 +35,7 @@ struct CSyncState {
     // Reads the state at `path`. A missing file is an empty state; a damaged one, or one of
     // another calendar, too (answers false with `error` for the log).
     bool Read(const QString& path, const QString& collection, QString& error);
-    // Writes the state atomically (temporary file, flush, rename), readable by its owner only.
+    // Writes the state atomically (temporary file, flush, rename), readable by its owner only. A
+    // file that holds this state already is left as it is.
     bool Write(const QString& path, QString& error) const;
 };
