@@ -12,9 +12,11 @@
 #include "syncengine.h"
 #include "syncstate.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -226,6 +228,17 @@ TEST_F(SyncTest, FirstSyncGoesUpAndASecondListComesDownEqual) {
         const CSyncReport again = Sync(*list);
         ASSERT_TRUE(again.inSync) << S(again.error);
         EXPECT_EQ(again.uploaded + again.downloaded + again.deletedLocal + again.deletedRemote, 0);
+    }
+    // Nor is the state file written again, once it holds the token from after the uploads.
+    const QDateTime longAgo(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
+    for (CToDoDoc* list : {a.get(), b.get()}) {
+        QFile stateFile(CSyncState::PathFor(list->GetPathName()));
+        ASSERT_TRUE(stateFile.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(stateFile.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        stateFile.close();
+        ASSERT_TRUE(Sync(*list).inSync);
+        EXPECT_EQ(QFileInfo(stateFile.fileName()).lastModified(), longAgo)
+            << S(list->GetPathName());
     }
 }
 
