@@ -73,11 +73,11 @@ bool CSyncState::Write(const QString& path, QString& error) const {
             resources.append(QJsonObject{{QStringLiteral("uid"), QString::fromUtf8(r.uid)},
                                          {QStringLiteral("path"), r.path},
                                          {QStringLiteral("etag"), r.etag}});
-        unitArray.append(QJsonObject{{QStringLiteral("keys"), keys},
-                                     {QStringLiteral("digest"), QString::fromLatin1(unit.digest)},
-                                     {QStringLiteral("fingerprint"),
-                                      QString::fromLatin1(unit.fingerprint)},
-                                     {QStringLiteral("resources"), resources}});
+        unitArray.append(
+            QJsonObject{{QStringLiteral("keys"), keys},
+                        {QStringLiteral("digest"), QString::fromLatin1(unit.digest)},
+                        {QStringLiteral("fingerprint"), QString::fromLatin1(unit.fingerprint)},
+                        {QStringLiteral("resources"), resources}});
     }
     const QJsonObject root{{QStringLiteral("format"), kFormat},
                            {QStringLiteral("collection"), collection},
@@ -85,8 +85,8 @@ bool CSyncState::Write(const QString& path, QString& error) const {
                            {QStringLiteral("units"), unitArray}};
     const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Compact);
     // Most syncs change nothing: the file, and the disk's flush, are spared then.
-    if (QFile file(path); file.size() == data.size() && file.open(QIODevice::ReadOnly) &&
-                          file.readAll() == data)
+    if (QFile file(path);
+        file.size() == data.size() && file.open(QIODevice::ReadOnly) && file.readAll() == data)
         return true;
     return WriteFileAtomically(path, data, &error, 0600);
 }
