@@ -344,8 +344,12 @@ void CSyncEngine::RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& i
 void CSyncEngine::AddDownloaded(CUnit& unit) {
     std::vector<std::unique_ptr<CToDoItem>> incoming;
     for (const QString& path : unit.remotePaths) {
+        if (!m_keysValid) {
+            m_keys = ChainKeysOf(*m_list);
+            m_keysValid = true;
+        }
         CICalendarRead read;
-        if (!ReadICalendar(m_fetched[path].body, *m_list, read)) {
+        if (!ReadICalendar(m_fetched[path].body, m_keys, read)) {
             m_report.refused.append(
                 QStringLiteral("%1 (from the server): %2").arg(path, read.error));
             continue;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CDavClient;
@@ -74,7 +75,10 @@ private:
     QString PathOf(const QString& href) const;
     std::vector<const CToDoItem*> ItemsOf(const std::vector<int32_t>& keys) const;
     // The engine changed the list: the index of ItemsOf is built anew on its next call.
-    void ListEdited() { m_positionsValid = false; }
+    void ListEdited() {
+        m_positionsValid = false;
+        m_keysValid = false;
+    }
     void Send(CUnit& unit);
     void AddDownloaded(CUnit& unit);
     void KeepLocalCopy(CUnit& unit);
@@ -105,4 +109,7 @@ private:
     // the units of a merge (see ListEdited).
     mutable std::unordered_map<int32_t, std::vector<int>> m_positions;
     mutable bool m_positionsValid = false;
+    // The chain keys of the whole list, for what comes down (valid with m_positions).
+    std::unordered_set<int32_t> m_keys;
+    bool m_keysValid = false;
 };

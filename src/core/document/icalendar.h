@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CToDoDoc;
@@ -50,6 +51,12 @@ inline constexpr int kICalendarMaxDepth = 8;               // components inside 
 // not a complete calendar: truncated, no VCALENDAR, a line or a nesting beyond the limits, zero
 // bytes (UTF-32 or binary), a date outside 1970 to 2037. New chain keys avoid those of `list`.
 bool ReadICalendar(const QByteArray& bytes, const CToDoDoc& list, CICalendarRead& out);
+// The same with the chain keys of the list given (ChainKeysOf): one set for many reads into one
+// list.
+bool ReadICalendar(const QByteArray& bytes, const std::unordered_set<int32_t>& listKeys,
+                   CICalendarRead& out);
+// The chain keys of every item of `list`.
+std::unordered_set<int32_t> ChainKeysOf(const CToDoDoc& list);
 
 // The Open of an .ics file into `list` (a fresh list), as for a 1.0 list: the items added, then
 // a message with their number and what was dropped, the list set up as after an open with the

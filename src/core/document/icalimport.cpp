@@ -530,10 +530,9 @@ private:
 
 class CReader {
 public:
-    CReader(const CToDoDoc& list, CICalendarRead& out) : m_out(out) {
-        for (int i = 0; i < list.GetCount(); ++i)
-            m_keys.insert(list.GetItem(i)->m_CreationDateTime.GetTime());
-    }
+    // `listKeys` (the keys of the list the items go into) outlives the reader.
+    CReader(const std::unordered_set<int32_t>& listKeys, CICalendarRead& out)
+        : m_out(out), m_listKeys(listKeys) {}
     bool Read(const QByteArray& text, const std::vector<CPiece>& pieces);
     void SetCalendarZone(const QByteArray& tzid) { m_zones.SetCalendarZone(tzid); }
     bool KnowsCalendarZone() const { return m_zones.CalendarZone() != nullptr; }
@@ -560,7 +559,8 @@ private:
     CICalendarRead& m_out;
     CZones m_zones;
     int64_t m_stepsLeft = kIterationBudget;
-    std::unordered_set<int32_t> m_keys;
+    const std::unordered_set<int32_t>& m_listKeys;
+    std::unordered_set<int32_t> m_keys; // given to this file's items
     std::unordered_map<int32_t, int32_t> m_nextFree; // moment asked -> the key it last got
     std::unordered_map<int, int> m_droppedKinds;     // properties left out, by kind
 };
@@ -571,7 +571,7 @@ CTimeStamp CReader::NewKey(CTimeStamp t) {
     const int32_t wanted = t.GetTime();
     const auto hint = m_nextFree.find(wanted);
     int32_t key = hint != m_nextFree.end() ? hint->second : wanted;
-    while (m_keys.count(key) && key < INT32_MAX)
+    while ((m_listKeys.count(key) || m_keys.count(key)) && key < INT32_MAX)
         ++key;
     m_keys.insert(key);
     m_nextFree[wanted] = key;
@@ -1319,7 +1319,20 @@ QString CICalendarRead::DroppedText() const {
     return parts.join(QStringLiteral(", "));
 }
 
+std::unordered_set<int32_t> ChainKeysOf(const CToDoDoc& list) {
+    std::unordered_set<int32_t> keys;
+    keys.reserve(size_t(list.GetCount()));
+    for (int i = 0; i < list.GetCount(); ++i)
+        keys.insert(list.GetItem(i)->m_CreationDateTime.GetTime());
+    return keys;
+}
+
 bool ReadICalendar(const QByteArray& bytes, const CToDoDoc& list, CICalendarRead& out) {
+    return ReadICalendar(bytes, ChainKeysOf(list), out);
+}
+
+bool ReadICalendar(const QByteArray& bytes, const std::unordered_set<int32_t>& listKeys,
+                   CICalendarRead& out) {
     out.items.clear();
     out.dropped.clear();
     out.error.clear();
@@ -1330,7 +1343,7 @@ bool ReadICalendar(const QByteArray& bytes, const CToDoDoc& list, CICalendarRead
         out.dropped.clear();
         return false;
     }
-    CReader reader(list, out);
+    CReader reader(listKeys, out);
     reader.SetCalendarZone(CalendarZoneName(text, pieces));
     if (!reader.Read(text, pieces)) {
         out.items.clear();

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -539,6 +540,32 @@ QByteArray ManyEvents(int count, int refusedFrom) {
                 "0101T100000Z\nSUMMARY:Event " + QByteArray::number(i) + "\nLOCATION:Room\n" +
                 (i % 2 ? "ATTENDEE:mailto:a@b\n" : "") + "END:VEVENT\nBEGIN:X-OTHER\nEND:X-OTHER\n";
     return Calendar(body.constData());
+}
+
+// Events of one moment each get a chain key of their own, none that the list holds already,
+// whether the list or the set of its keys is given.
+TEST_F(ICalendarTest, NewChainKeysAvoidThoseOfTheList) {
+    const QByteArray text = Calendar(
+        "BEGIN:VEVENT\nUID:a\nDTSTAMP:19970901T130000Z\nDTSTART:20270715T090000Z\nSUMMARY:one\n"
+        "END:VEVENT\nBEGIN:VEVENT\nUID:b\nDTSTAMP:19970901T130000Z\nDTSTART:20270715T090000Z\n"
+        "SUMMARY:two\nEND:VEVENT\n");
+    CToDoDoc list;
+    CICalendarRead first;
+    ASSERT_TRUE(Import(text, list, first)) << first.error.toStdString();
+    ASSERT_EQ(list.GetCount(), 2);
+    for (const bool bySet : {false, true}) {
+        SCOPED_TRACE(bySet ? "the set of keys" : "the list");
+        CICalendarRead again;
+        ASSERT_TRUE(bySet ? ReadICalendar(text, ChainKeysOf(list), again)
+                          : ReadICalendar(text, list, again));
+        ASSERT_EQ(again.items.size(), 2u);
+        std::set<int32_t> keys;
+        for (int i = 0; i < list.GetCount(); ++i)
+            keys.insert(list.GetItem(i)->m_CreationDateTime.GetTime());
+        for (const auto& item : again.items)
+            keys.insert(item->m_CreationDateTime.GetTime());
+        EXPECT_EQ(keys.size(), 4u);
+    }
 }
 
 TEST_F(ICalendarTest, ManyComponentsComeInFileOrderWithAllTheyLeftOut) {
