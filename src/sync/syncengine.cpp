@@ -73,6 +73,7 @@ void CSyncEngine::Run(CToDoDoc& list, const QUrl& collection,
         m_collection.setPath(m_collection.path() + QLatin1Char('/'));
     // The UIDs are the same on every machine that syncs with this calendar.
     m_seed = m_collection.path();
+    m_zone = QTimeZone::systemTimeZoneId();
     m_statePath = CSyncState::PathFor(list.GetPathName());
     m_done = std::move(done);
     m_report = {};
@@ -191,7 +192,7 @@ std::vector<const CToDoItem*> CSyncEngine::ItemsOf(const std::vector<int32_t>& k
 QByteArray CSyncEngine::Fingerprint(const std::vector<const CToDoItem*>& items) const {
     CArchiveWriter ar;
     ar.WriteString(m_seed);
-    ar.WriteBytes(QTimeZone::systemTimeZoneId());
+    ar.WriteBytes(m_zone);
     for (const CToDoItem* item : items)
         item->Serialize(ar);
     return QCryptographicHash::hash(ar.Data(), QCryptographicHash::Sha256).toHex();
@@ -313,13 +314,14 @@ int32_t CSyncEngine::FreshKey() {
 
 // The state's record of `unit` once the list holds `items` for it and the server the fetched
 // resources.
-void CSyncEngine::RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& items) {
+void CSyncEngine::RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& items,
+                             bool formKnown) {
     unit.result = {};
     std::set<int32_t> keys;
     for (const CToDoItem* item : items)
         keys.insert(item->m_CreationDateTime.GetTime());
     unit.result.keys.assign(keys.begin(), keys.end());
-    const auto local = ResourcesOf(items, m_seed);
+    const auto local = formKnown ? unit.local : ResourcesOf(items, m_seed);
     unit.result.digest = CombinedDigest(local);
     unit.result.fingerprint = Fingerprint(items);
     // Our own resources carry the UIDs the list gives them; another program's keep theirs, one
@@ -363,7 +365,8 @@ void CSyncEngine::AddDownloaded(CUnit& unit) {
         for (const auto& item : incoming)
             view.push_back(item.get());
         if (CombinedDigest(ResourcesOf(view, m_seed)) == CombinedDigest(unit.local)) {
-            RecordFrom(unit, ItemsOf(unit.keys));
+            // The merge found the items as `unit.local` was made of them.
+            RecordFrom(unit, ItemsOf(unit.keys), true);
             return;
         }
         unit.action = CUnit::conflict;

@@ -82,7 +82,9 @@ private:
     void Send(CUnit& unit);
     void AddDownloaded(CUnit& unit);
     void KeepLocalCopy(CUnit& unit);
-    void RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& items);
+    // `formKnown`: `unit`'s form (CUnit::local) is that of `items`.
+    void RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& items,
+                    bool formKnown = false);
     int32_t FreshKey();
     QByteArray Fingerprint(const std::vector<const CToDoItem*>& items) const;
     // `unit`'s form from `items`, with their fingerprint.
@@ -93,6 +95,7 @@ private:
     CToDoDoc* m_list = nullptr;
     QUrl m_collection;
     QString m_seed;
+    QByteArray m_zone; // the machine's time zone, which the iCalendar form depends on
     QString m_statePath;
     QString m_token; // the calendar's sync-token at the start of this sync
     std::function<void(const CSyncReport&)> m_done;
