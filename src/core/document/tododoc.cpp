@@ -38,20 +38,25 @@ bool GoesBeforeOnItsDay(const CToDoItem& item, const CToDoItem& entry) {
     return RanksBefore(item, c, entry);
 }
 
-// Whether `item` goes before `entry` when the insertion walk reaches it.
-bool GoesBefore(const CToDoItem& item, int32_t itemDay, const CToDoItem& entry) {
-    const CTimeStamp entryNoon = entry.GetNoonDate();
-    if (LocalDayKey(entryNoon) != itemDay)
-        return item.GetNoonDate() < entryNoon;
-    return GoesBeforeOnItsDay(item, entry);
-}
-
-// A stored item's noon date and the key of its day, looked up once.
+// An item's noon date and the key of its day, looked up once.
 struct CStoredDay {
     CTimeStamp noon;
     int32_t key = 0;
     explicit CStoredDay(const CToDoItem& item) : noon(item.GetNoonDate()), key(LocalDayKey(noon)) {}
 };
+
+// Whether `item` (on `itemDay`) goes before `entry` (on `entryDay`) when the insertion walk
+// reaches it.
+bool GoesBefore(const CToDoItem& item, const CStoredDay& itemDay, const CToDoItem& entry,
+                const CStoredDay& entryDay) {
+    if (entryDay.key != itemDay.key)
+        return itemDay.noon < entryDay.noon;
+    return GoesBeforeOnItsDay(item, entry);
+}
+
+bool GoesBefore(const CToDoItem& item, const CStoredDay& itemDay, const CToDoItem& entry) {
+    return GoesBefore(item, itemDay, entry, CStoredDay(entry));
+}
 
 } // namespace
 
@@ -78,7 +83,7 @@ void CToDoDoc::ViewList::Clear() {
 // ---- Master list and selection ----
 
 size_t CToDoDoc::InsertPositionByWalk(const CToDoItem& item) const {
-    const int32_t day = LocalDayKey(item.GetNoonDate());
+    const CStoredDay day(item);
     for (size_t i = 0; i < m_Items.size(); ++i)
         if (GoesBefore(item, day, *m_Items[i]))
             return i;
@@ -87,16 +92,16 @@ size_t CToDoDoc::InsertPositionByWalk(const CToDoItem& item) const {
 
 size_t CToDoDoc::InsertPositionBySearch(const CToDoItem& item) const {
     // In a sorted list the walk stops at the first entry the item goes before: an upper bound.
-    const int32_t day = LocalDayKey(item.GetNoonDate());
+    const CStoredDay day(item);
     const auto it = std::upper_bound(m_Items.begin(), m_Items.end(), item,
-                                     [day](const CToDoItem& i, const std::unique_ptr<CToDoItem>& e) { return GoesBefore(i, day, *e); });
+                                     [&day](const CToDoItem& i, const std::unique_ptr<CToDoItem>& e) { return GoesBefore(i, day, *e); });
     return static_cast<size_t>(it - m_Items.begin());
 }
 
 bool CToDoDoc::CheckOrder() const {
     for (size_t i = 1; i < m_Items.size(); ++i) {
         const CToDoItem& later = *m_Items[i];
-        if (GoesBefore(later, LocalDayKey(later.GetNoonDate()), *m_Items[i - 1]))
+        if (GoesBefore(later, CStoredDay(later), *m_Items[i - 1]))
             return false;
     }
     return true;
@@ -124,7 +129,7 @@ int CToDoDoc::AddItem(std::unique_ptr<CToDoItem> item, bool makeCurrent) {
 
 void CToDoDoc::AppendStoredItem(std::unique_ptr<CToDoItem> item) {
     item->m_pDoc = this;
-    if (m_fOrderKnown && !m_Items.empty() && GoesBefore(*item, LocalDayKey(item->GetNoonDate()), *m_Items.back()))
+    if (m_fOrderKnown && !m_Items.empty() && GoesBefore(*item, CStoredDay(*item), *m_Items.back()))
         m_fOrderKnown = false;
     m_Items.push_back(std::move(item));
 }
@@ -141,7 +146,7 @@ void CToDoDoc::AppendStoredItems(std::vector<std::unique_ptr<CToDoItem>>& items)
             if (!m_Items.empty()) {
                 if (!last)
                     last.emplace(*m_Items.back());
-                if (day.key != last->key ? day.noon < last->noon : GoesBeforeOnItsDay(item, *m_Items.back()))
+                if (GoesBefore(item, day, *m_Items.back(), *last))
                     m_fOrderKnown = false;
             }
             last = day;
@@ -199,10 +204,10 @@ std::vector<std::unique_ptr<CToDoItem>> CToDoDoc::TakeItemsIf(const std::functio
 
 bool CToDoDoc::AddItemsOfOneDayUnsorted(std::vector<std::unique_ptr<CToDoItem>>& items) {
     const CTimeStamp firstDue = items.front()->m_DueDate;
-    const int32_t day = LocalDayKey(items.front()->GetNoonDate());
+    const CStoredDay day(*items.front()); // the day of every item, checked here
     const unsigned orderClass = OrderClass(*items.front());
     for (const auto& item : items)
-        if ((item->m_DueDate != firstDue && LocalDayKey(item->GetNoonDate()) != day) ||
+        if ((item->m_DueDate != firstDue && LocalDayKey(item->GetNoonDate()) != day.key) ||
             OrderClass(*item) != orderClass)
             return false;
     // Items of one day and class go before the same entries the better their rank is (a ToDo
@@ -249,7 +254,7 @@ void CToDoDoc::AddItems(std::vector<std::unique_ptr<CToDoItem>> items) {
     // In a sorted list each insertion goes after the entries of equal rank: a stable merge with
     // the list's entries first, the new items in their order.
     const auto before = [](const std::unique_ptr<CToDoItem>& a, const std::unique_ptr<CToDoItem>& b) {
-        return GoesBefore(*a, LocalDayKey(a->GetNoonDate()), *b);
+        return GoesBefore(*a, CStoredDay(*a), *b);
     };
     for (auto& item : items)
         item->m_pDoc = this;
