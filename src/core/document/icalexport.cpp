@@ -56,6 +56,46 @@ icalproperty* Zoned(icalproperty* p, const icaltimetype& t, icaltimezone* zone) 
     return p;
 }
 
+// A content line folded as the standard asks: at most 75 octets a line, a continuation line
+// beginning with a space, never inside a UTF-8 sequence.
+QByteArray Folded(const QByteArray& line) {
+    constexpr qsizetype kLimit = 75;
+    QByteArray out;
+    qsizetype begin = 0, room = kLimit;
+    while (line.size() - begin > room) {
+        qsizetype end = begin + room;
+        while (end > begin + 1 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+            --end;
+        out += line.mid(begin, end - begin) + "\r\n ";
+        begin = end;
+        room = kLimit - 1;
+    }
+    return out + line.mid(begin);
+}
+
+// libical writes the commas of a CATEGORIES value as they are, as the separators of a list of
+// categories. Each CATEGORIES property written here holds one keyword, so a comma in it is
+// the keyword's own: escaped, other programs read the keyword whole. Looks at the lines of
+// `text` from `from` on.
+void EscapeKeywordCommas(QByteArray& text, qsizetype from) {
+    static const QByteArray kName = "\r\nCATEGORIES:";
+    for (qsizetype at = text.indexOf(kName, from); at >= 0; at = text.indexOf(kName, at + 1)) {
+        const qsizetype begin = at + 2;
+        qsizetype end = text.indexOf("\r\n", begin);
+        while (end >= 0 && end + 2 < text.size() && (text[end + 2] == ' ' || text[end + 2] == '\t'))
+            end = text.indexOf("\r\n", end + 3);
+        if (end < 0)
+            end = text.size();
+        if (std::find(text.cbegin() + begin, text.cbegin() + end, ',') == text.cbegin() + end)
+            continue;
+        QByteArray line = text.mid(begin, end - begin);
+        line.replace("\r\n ", "").replace("\r\n\t", "").replace(",", "\\,");
+        const QByteArray folded = Folded(line);
+        text.replace(begin, end - begin, folded);
+        at = begin + folded.size() - 2;
+    }
+}
+
 class CWriter {
 public:
     CWriter(const QString& listName, icaltimezone* zone) : m_zone(zone) {
@@ -227,8 +267,10 @@ ComponentPtr CWriter::ItemComponent(const CToDoItem& item, const QByteArray& uid
 
 void CWriter::Emit(ComponentPtr c) {
     char* text = icalcomponent_as_ical_string_r(c.get());
+    const qsizetype begin = m_out.size();
     m_out += text;
     std::free(text);
+    EscapeKeywordCommas(m_out, begin);
 }
 
 void CWriter::Standalone(const CToDoItem& item) {

@@ -288,6 +288,49 @@ TEST_F(ICalendarTest, TheExportParsesBackInLibicalWithoutErrors) {
     icalcomponent_free(cal);
 }
 
+// A keyword with commas is one category to every reader, also to one that knows nothing of
+// this program's own property; the lines stay within 75 octets, folded between characters.
+TEST_F(ICalendarTest, AKeywordWithCommasIsOneCategoryElsewhere) {
+    const QStringList keywords{QStringLiteral("Smith, John"), QStringLiteral("plain"),
+                               QStringLiteral("a\\,b"),
+                               QStringLiteral("Büro, Küche, Keller, Dachboden, Garage, Garten, "
+                                              "Werkstatt, Schuppen, 税")};
+    CToDoDoc list;
+    auto item = Item(ITEM_TODO, Noon(2027, 1, 5), QStringLiteral("Tidy up"));
+    item->m_Keywords = keywords;
+    list.AddItem(std::move(item), false);
+    const QByteArray text = BuildICalendar(list);
+
+    for (const QByteArray& line : text.split('\n'))
+        EXPECT_LE(line.size(), 76) << line.toStdString(); // 75 octets and the CR
+    EXPECT_TRUE(QByteArray(text).replace("\r\n ", "").contains("\r\nCATEGORIES:Smith\\, John\r\n"));
+    EXPECT_TRUE(text.contains("\r\nCATEGORIES:plain\r\n"));
+    EXPECT_TRUE(text.contains("\r\nCATEGORIES:a\\\\\\,b\r\n"));
+
+    // Without the program's own property, libical reads the categories alone.
+    QByteArray foreign;
+    for (const QByteArray& line : QByteArray(text).replace("\r\n ", "").split('\n'))
+        if (!line.startsWith("X-KALVORY-KEYWORDS"))
+            foreign += line + '\n';
+    icalcomponent* cal = icalparser_parse_string(foreign.constData());
+    ASSERT_NE(cal, nullptr);
+    icalcomponent* todo = icalcomponent_get_first_component(cal, ICAL_VTODO_COMPONENT);
+    ASSERT_NE(todo, nullptr);
+    QStringList read;
+    for (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_CATEGORIES_PROPERTY); p;
+         p = icalcomponent_get_next_property(todo, ICAL_CATEGORIES_PROPERTY))
+        read.append(QString::fromUtf8(icalproperty_get_categories(p)));
+    icalcomponent_free(cal);
+    EXPECT_EQ(read, keywords);
+
+    // And the list reads its own export back exactly.
+    CToDoDoc back;
+    CICalendarRead result;
+    ASSERT_TRUE(Import(text, back, result)) << result.error.toStdString();
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.GetItem(0)->m_Keywords, keywords);
+}
+
 // ---- Files written by hand after the examples of RFC 5545 ----
 
 QByteArray Calendar(const char* body) {
