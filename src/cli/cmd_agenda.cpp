@@ -146,9 +146,15 @@ int RunExport(const QStringList& args) {
         QFileInfo(output).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
         return a.UsageError(QStringLiteral("the export would replace the list itself"));
 
-    CCliSession session(QStringLiteral("export ") + path);
     const bool filtered = a.IsSet(kFiltered.names().first());
-    if (ics && !filtered)
+    if (ics)
+        return ExportCalendar(path, output, filtered);
+    return ExportListFile(path, output, saveType, filtered);
+}
+
+int ExportListFile(const QString& path, const QString& output, int saveType, bool filtered) {
+    CCliSession session(QStringLiteral("export ") + path);
+    if (saveType == SAVE_ICALENDAR && !filtered)
         return WriteExport(StoredListForExport(path).get(), output, saveType);
     COpenedList opened;
     if (!OpenForQuery(path, 0, filtered, opened))

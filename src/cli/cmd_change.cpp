@@ -7,7 +7,6 @@
 
 #include "app/diagnosticlog.h"
 #include "app/todoapp.h"
-#include "document/icalendar.h"
 #include "document/import1.h"
 #include "document/liststorage.h"
 #include "document/tododoc.h"
@@ -60,15 +59,6 @@ bool ImportPaths(CArgs& a, const QStringList& args, const QString& inputName, QS
     return true;
 }
 
-// An import writes a new list: an existing file only with --force (reported otherwise).
-bool MayWriteNewList(const CArgs& a, const QString& output) {
-    if (QFileInfo::exists(output) && !a.IsSet(Name(kForce))) {
-        PrintError(QStringLiteral("%1 exists; add --force to replace it").arg(output));
-        return false;
-    }
-    return true;
-}
-
 int RealItems(const CToDoDoc& list) {
     int n = 0;
     for (int i = 0; i < list.GetCount(); ++i)
@@ -100,7 +90,7 @@ int RunImportTdo(const QStringList& args) {
         return exitCode;
 
     CCliSession session(QStringLiteral("import-tdo ") + input + u' ' + output);
-    if (!MayWriteNewList(a, output))
+    if (!MayWriteNewList(output, a.IsSet(Name(kForce))))
         return EXIT_REFUSED;
     // How the records read decides whether anything is written at all.
     QByteArray bytes;
@@ -145,27 +135,7 @@ int RunImportIcs(const QStringList& args) {
     if (!ImportPaths(a, args, QStringLiteral("calendar file"), input, output, exitCode))
         return exitCode;
 
-    CCliSession session(QStringLiteral("import-ics ") + input + u' ' + output);
-    if (!MayWriteNewList(a, output))
-        return EXIT_REFUSED;
-    QByteArray bytes;
-    CFileError error;
-    if (!ReadWholeFile(input, bytes, error)) {
-        PrintError(QStringLiteral("cannot read %1: %2").arg(input, error.description));
-        return EXIT_REFUSED;
-    }
-    CToDoDoc list;
-    CICalendarRead read;
-    if (!ReadICalendar(bytes, list, read)) {
-        PrintError(QStringLiteral("%1: %2; nothing was written").arg(input, read.error));
-        return EXIT_REFUSED;
-    }
-    const QString summary = ICalendarImportSummary(read);
-    list.AddItems(std::move(read.items));
-    if (!list.OnSaveDocument(output))
-        return EXIT_REFUSED;
-    PrintOut(summary + u'\n');
-    return EXIT_DONE;
+    return ImportCalendar(input, output, a.IsSet(Name(kForce)));
 }
 
 int RunAdd(const QStringList& args) {

@@ -23,7 +23,17 @@ int RunPage(const QStringList& args);
 int RunPrint(const QStringList& args);
 int RunSync(const QStringList& args);
 
-// kalvory-cli: the program's own arguments, which print, sync and page hand over as they are to
+// The export of a checked `export` command line to standard output (`output` empty) or to the
+// file `output`: in the form `saveType` (export.h), of the list as stored, or with `filtered` of
+// the items of its stored filter.
+int ExportListFile(const QString& path, const QString& output, int saveType, bool filtered);
+
+// The iCalendar side of import-ics and export --ics, once their command lines are checked: only
+// kalvory-cli-full links it, kalvory-cli hands these over to that program.
+int ImportCalendar(const QString& input, const QString& output, bool force);
+int ExportCalendar(const QString& path, const QString& output, bool filtered);
+
+// kalvory-cli: the program's own arguments, which the commands it hands over pass on as they are to
 // kalvory-cli-full (in that program those commands run themselves).
 void SetHandOverArguments(int argc, char** argv);
 

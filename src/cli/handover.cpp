@@ -1,6 +1,7 @@
-// kalvory-cli hands printing, sync and paging over to kalvory-cli-full: those commands need
-// Qt's graphical, network and serial libraries, whose loading would slow down every other
-// command, which runs on the lists alone.
+// kalvory-cli hands printing, sync, paging and the iCalendar import and export over to
+// kalvory-cli-full: those commands need Qt's graphical, network and serial libraries or the
+// iCalendar library, whose loading would slow down every other command, which runs on the lists
+// alone.
 #include "commands.h"
 
 #include <cerrno>
@@ -56,3 +57,5 @@ void SetHandOverArguments(int argc, char** argv) {
 int RunPrint(const QStringList&) { return HandOver(); }
 int RunSync(const QStringList&) { return HandOver(); }
 int RunPage(const QStringList&) { return HandOver(); }
+int ImportCalendar(const QString&, const QString&, bool) { return HandOver(); }
+int ExportCalendar(const QString&, const QString&, bool) { return HandOver(); }

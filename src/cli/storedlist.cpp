@@ -89,3 +89,11 @@ bool OpenListForWriting(CToDoDoc& list, const QString& path) {
     list.SetPathName(path, false);
     return true;
 }
+
+bool MayWriteNewList(const QString& output, bool force) {
+    if (QFileInfo::exists(output) && !force) {
+        PrintError(QStringLiteral("%1 exists; add --force to replace it").arg(output));
+        return false;
+    }
+    return true;
+}

@@ -34,3 +34,7 @@ void FillListFromStored(CListFileData& stored, CToDoDoc& list, const QString& pa
 // instead. A list that cannot be read, or that another program holds, is reported and answers
 // false.
 bool OpenListForWriting(CToDoDoc& list, const QString& path);
+
+// An import writes a new list at `output`: an existing file only with `force` (reported
+// otherwise).
+bool MayWriteNewList(const QString& output, bool force);

@@ -1210,7 +1210,7 @@ TEST_F(PrintTest, WritesTheReportAsAPdfWithoutADisplayAndActsOnNothing) {
     EXPECT_FALSE(QFileInfo::exists(CListStorage::LockPathFor(m_path)));
 }
 
-TEST_F(PrintTest, PrintSyncAndPageRunInTheFullProgramWhichTheOthersDoNotLoad) {
+TEST_F(PrintTest, DeviceAndCalendarCommandsRunInTheFullProgramWhichTheOthersDoNotLoad) {
     // The dynamic loader lists what a program loads when asked to (what ldd does).
     QProcess trace;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1220,7 +1220,8 @@ TEST_F(PrintTest, PrintSyncAndPageRunInTheFullProgramWhichTheOthersDoNotLoad) {
     ASSERT_TRUE(trace.waitForFinished(60000));
     const QString loaded = QString::fromLocal8Bit(trace.readAllStandardOutput());
     EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << S(loaded);
-    for (const char* library : {"libQt6Gui", "libQt6Network", "libQt6SerialPort", "keychain"})
+    for (const char* library :
+         {"libQt6Gui", "libQt6Network", "libQt6SerialPort", "keychain", "libical"})
         EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
 
     // Without the full program beside it (nor where an installation puts it), those commands
@@ -1236,6 +1237,21 @@ TEST_F(PrintTest, PrintSyncAndPageRunInTheFullProgramWhichTheOthersDoNotLoad) {
         EXPECT_EQ(S(r.err), "kalvory-cli: cannot start kalvory-cli-full for '" + std::string(command) +
                                 "': No such file or directory\n");
     }
+    // The iCalendar commands once their command lines are checked.
+    const QStringList calendarCommands[] = {
+        {QStringLiteral("import-ics"), Path(QStringLiteral("in.ics")), Path(QStringLiteral("out.td2"))},
+        {QStringLiteral("export"), QStringLiteral("--ics"), m_path},
+    };
+    for (const QStringList& command : calendarCommands) {
+        const CRun r = Run(command, {}, {}, copy);
+        EXPECT_EQ(r.code, 1) << S(command.join(u' '));
+        EXPECT_EQ(S(r.out), "") << S(command.join(u' '));
+        EXPECT_EQ(S(r.err), "kalvory-cli: cannot start kalvory-cli-full for '" +
+                                S(command.first()) + "': No such file or directory\n");
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("out.td2"))));
+    const CRun text = Run({QStringLiteral("export"), QStringLiteral("--txt"), m_path}, {}, {}, copy);
+    EXPECT_EQ(text.code, 0) << S(text.err);
     const CRun agenda = Run({QStringLiteral("agenda"), m_path}, {}, {}, copy);
     EXPECT_EQ(agenda.code, 0) << S(agenda.err);
 }

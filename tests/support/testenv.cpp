@@ -1,5 +1,6 @@
 #include "testenv.h"
 
+#include "document/icalendar.h"
 #include "model/timestamp.h"
 
 #include <QDir>
@@ -40,6 +41,7 @@ void Init() {
     if (!std::getenv("TZ"))
         setenv("TZ", "Europe/Berlin", 1);
     tzset();
+    EnableICalendarExport();
     ResetApp();
 }
 

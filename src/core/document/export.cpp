@@ -4,7 +4,6 @@
 #include "app/savefile.h"
 #include "app/todoapp.h"
 #include "app/userinterface.h"
-#include "document/icalendar.h"
 #include "document/liststorage.h"
 #include "document/tododoc.h"
 #include "resources/stringtable.h"
@@ -22,6 +21,8 @@
 #include <vector>
 
 namespace {
+
+ExportForm g_iCalendarForm = nullptr;
 
 enum : unsigned {
     IDS_SAVE_AS_FILTER = 35102,
@@ -120,11 +121,17 @@ private:
 
 } // namespace
 
+void SetICalendarExportForm(ExportForm form) {
+    g_iCalendarForm = form;
+}
+
 QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount) {
     if (itemCount)
         *itemCount = 0;
-    if (saveType == SAVE_ICALENDAR)
-        return BuildICalendar(list, itemCount);
+    if (saveType == SAVE_ICALENDAR) {
+        Q_ASSERT_X(g_iCalendarForm != nullptr, "BuildExport", "EnableICalendarExport() not called");
+        return g_iCalendarForm != nullptr ? g_iCalendarForm(list, itemCount) : QByteArray();
+    }
     if (saveType != SAVE_TEXT && saveType != SAVE_DELIMITED)
         return QByteArray();
     // UTF-8 item by item, so that the whole text is never held in 16-bit characters as well.

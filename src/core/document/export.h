@@ -17,6 +17,12 @@ enum : int { SAVE_LIST_FILE = 1, SAVE_TEXT = 2, SAVE_DELIMITED = 3, SAVE_ICALEND
 // Any other save type gives an empty result.
 QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount = nullptr);
 
+// What BuildExport gives for SAVE_ICALENDAR. Set once at the start of every program that exports
+// iCalendar (EnableICalendarExport, icalendar.h): the others, which never do, are linked without
+// the iCalendar side and its library. Without it SAVE_ICALENDAR gives an empty result.
+using ExportForm = QByteArray (*)(const CToDoDoc& list, int* itemCount);
+void SetICalendarExportForm(ExportForm form);
+
 enum class ExportResult {
     written,
     empty,  // no item to write: no file was created or touched
