@@ -39,7 +39,8 @@ public:
         }
         set(static_cast<int64_t>(d));
     }
-    void String(const char* name, QString& out) {
+    // A string; given to `set` when present.
+    template <typename Set> void String(const char* name, Set set) {
         const QJsonValue v = Take(name);
         if (v.isUndefined() || Failed())
             return;
@@ -47,7 +48,10 @@ public:
             Fail(name, QStringLiteral("must be a string"));
             return;
         }
-        out = v.toString();
+        set(v.toString());
+    }
+    void String(const char* name, QString& out) {
+        String(name, [&out](QString text) { out = std::move(text); });
     }
     void Strings(const char* name, QStringList& out) {
         const QJsonValue v = Take(name);
@@ -297,11 +301,11 @@ const std::vector<ItemMember>& ItemMembers() {
             {QStringLiteral("m_szDetails"),
              text([](const CToDoItem& i) -> const QString& { return i.m_szDetails; })},
             {QStringLiteral("m_szPagerAccess"),
-             text([](const CToDoItem& i) -> const QString& { return i.m_szPagerAccess; })},
+             text([](const CToDoItem& i) -> const QString& { return i.PagerAccess(); })},
             {QStringLiteral("m_szPagerID"),
-             text([](const CToDoItem& i) -> const QString& { return i.m_szPagerID; })},
+             text([](const CToDoItem& i) -> const QString& { return i.PagerID(); })},
             {QStringLiteral("m_szEmailTo"),
-             text([](const CToDoItem& i) -> const QString& { return i.m_szEmailTo; })},
+             text([](const CToDoItem& i) -> const QString& { return i.EmailTo(); })},
             {QStringLiteral("m_Keywords"),
              [](std::string& out, const CToDoItem& item) {
                  out += '[';
@@ -371,9 +375,9 @@ QJsonObject ItemToJson(const CToDoItem& item, bool withOverdueDays) {
     o[QStringLiteral("m_wPriority")] = item.m_wPriority;
     o[QStringLiteral("m_szDescription")] = item.m_szDescription;
     o[QStringLiteral("m_szDetails")] = item.m_szDetails;
-    o[QStringLiteral("m_szPagerAccess")] = item.m_szPagerAccess;
-    o[QStringLiteral("m_szPagerID")] = item.m_szPagerID;
-    o[QStringLiteral("m_szEmailTo")] = item.m_szEmailTo;
+    o[QStringLiteral("m_szPagerAccess")] = item.PagerAccess();
+    o[QStringLiteral("m_szPagerID")] = item.PagerID();
+    o[QStringLiteral("m_szEmailTo")] = item.EmailTo();
     o[QStringLiteral("m_Keywords")] = StringsToJson(item.m_Keywords);
     if (withOverdueDays)
         o[QStringLiteral("m_wOverdueDays")] = item.m_wOverdueDays;
@@ -479,9 +483,9 @@ bool ItemFromJson(const QJsonObject& json, CToDoItem& item, const QString& where
     r.Int("m_wPriority", kI16Lo, kU16Hi, U16(item.m_wPriority));
     r.String("m_szDescription", item.m_szDescription);
     r.String("m_szDetails", item.m_szDetails);
-    r.String("m_szPagerAccess", item.m_szPagerAccess);
-    r.String("m_szPagerID", item.m_szPagerID);
-    r.String("m_szEmailTo", item.m_szEmailTo);
+    r.String("m_szPagerAccess", [&item](QString text) { item.SetPagerAccess(std::move(text)); });
+    r.String("m_szPagerID", [&item](QString text) { item.SetPagerID(std::move(text)); });
+    r.String("m_szEmailTo", [&item](QString text) { item.SetEmailTo(std::move(text)); });
     r.Strings("m_Keywords", item.m_Keywords);
     return r.Finish();
 }

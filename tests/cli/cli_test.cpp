@@ -213,7 +213,7 @@ TEST_F(CliTest, ShowPrintsTheStoredContentAsRead) {
     items[1]->m_fRemind = 1;
     items[1]->m_RemindDate = m_today;
     items[1]->m_RemindTime = CTimeInterval(0, 8, 50, 0);
-    items[1]->m_szPagerID = QStringLiteral("pager-7");
+    items[1]->SetPagerID(QStringLiteral("pager-7"));
     items.push_back(Item(ITEM_PSEUDO, DayAt(1), QString())); // a stored placeholder stays
     const QString path = WriteList(QStringLiteral("a.td2"), items);
     const QByteArray before = ReadAll(path);

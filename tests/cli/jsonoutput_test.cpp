@@ -66,8 +66,8 @@ std::unique_ptr<CToDoItem> AwkwardItem(std::mt19937& rng, CTimeStamp today) {
     item->m_CreationDateTime = CTimeStamp(int32_t(rng()));
     item->m_szDescription = AwkwardText(rng);
     item->m_szDetails = AwkwardText(rng);
-    item->m_szPagerID = AwkwardText(rng);
-    item->m_szEmailTo = AwkwardText(rng);
+    item->SetPagerID(AwkwardText(rng));
+    item->SetEmailTo(AwkwardText(rng));
     for (unsigned n = rng() % 3; n > 0; --n)
         item->m_Keywords << AwkwardText(rng);
     return item;

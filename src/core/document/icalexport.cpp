@@ -248,12 +248,12 @@ ComponentPtr CWriter::ItemComponent(const CToDoItem& item, const QByteArray& uid
         AddX(comp, kRemindByPage, QByteArray::number(item.m_fRemindByPage));
     if (item.m_wPriority > 4)
         AddX(comp, kPriority, QByteArray::number(item.m_wPriority));
-    if (!item.m_szPagerID.isEmpty())
-        AddX(comp, kPagerId, Utf8(item.m_szPagerID));
-    if (!item.m_szPagerAccess.isEmpty())
-        AddX(comp, kPagerAccess, Utf8(item.m_szPagerAccess));
-    if (!item.m_szEmailTo.isEmpty())
-        AddX(comp, kEmailTo, Utf8(item.m_szEmailTo));
+    if (!item.PagerID().isEmpty())
+        AddX(comp, kPagerId, Utf8(item.PagerID()));
+    if (!item.PagerAccess().isEmpty())
+        AddX(comp, kPagerAccess, Utf8(item.PagerAccess()));
+    if (!item.EmailTo().isEmpty())
+        AddX(comp, kEmailTo, Utf8(item.EmailTo()));
     if (std::any_of(item.m_Keywords.begin(), item.m_Keywords.end(),
                     [](const QString& k) { return k.contains(u','); })) {
         QStringList escaped;

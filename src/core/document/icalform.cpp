@@ -292,8 +292,8 @@ bool SameStoredFields(const CToDoItem& a, const CToDoItem& b) {
            a.m_CreationDateTime == b.m_CreationDateTime && a.m_wChainID == b.m_wChainID &&
            (a.m_Status & STATUS_KEPT_ON_LOAD) == (b.m_Status & STATUS_KEPT_ON_LOAD) &&
            a.m_wPriority == b.m_wPriority && a.m_szDescription == b.m_szDescription &&
-           a.m_szDetails == b.m_szDetails && a.m_szPagerAccess == b.m_szPagerAccess &&
-           a.m_szPagerID == b.m_szPagerID && a.m_szEmailTo == b.m_szEmailTo &&
+           a.m_szDetails == b.m_szDetails && a.PagerAccess() == b.PagerAccess() &&
+           a.PagerID() == b.PagerID() && a.EmailTo() == b.EmailTo() &&
            a.m_Keywords == b.m_Keywords;
 }
 

@@ -894,9 +894,9 @@ bool CComponentReader::Component(icalcomponent* c, bool todo, CComponent& out) {
     }
     if (ReadNumbers(m_x.Value(kRemindByPage), n, 1))
         it.m_fRemindByPage = static_cast<int16_t>(n[0]);
-    it.m_szPagerID = QString::fromUtf8(m_x.Value(kPagerId));
-    it.m_szPagerAccess = QString::fromUtf8(m_x.Value(kPagerAccess));
-    it.m_szEmailTo = QString::fromUtf8(m_x.Value(kEmailTo));
+    it.SetPagerID(QString::fromUtf8(m_x.Value(kPagerId)));
+    it.SetPagerAccess(QString::fromUtf8(m_x.Value(kPagerAccess)));
+    it.SetEmailTo(QString::fromUtf8(m_x.Value(kEmailTo)));
 
     // The series.
     if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)) {

@@ -169,10 +169,10 @@ void ApplyRemindPage(CToDoItem& item, const RemindFields& fields) {
     item.SetReminder(fields.remind ? 1 : 0, fields.lead);
     if (fields.byPage) {
         item.m_fRemindByPage = 1;
-        item.m_szPagerAccess.clear();
-        item.m_szPagerID.clear();
+        item.SetPagerAccess(QString());
+        item.SetPagerID(QString());
         if (!fields.defaultPager && !fields.pagerId.isEmpty())
-            item.m_szPagerID = fields.pagerId;
+            item.SetPagerID(fields.pagerId);
     }
 }
 

@@ -152,8 +152,8 @@ CToDoItem::CToDoItem(const CToDoItem& other)
       m_RecurringLayout(other.m_RecurringLayout), m_wChainID(other.m_wChainID),
       m_Status(other.m_Status), m_wPriority(other.m_wPriority),
       m_szDescription(other.m_szDescription), m_szDetails(other.m_szDetails),
-      m_szPagerAccess(other.m_szPagerAccess), m_szPagerID(other.m_szPagerID),
-      m_szEmailTo(other.m_szEmailTo) {
+      m_pAddresses(other.m_pAddresses ? std::make_unique<CAddresses>(*other.m_pAddresses)
+                                      : nullptr) {
     for (const QString& keyword : other.m_Keywords)
         if (!keyword.isEmpty())
             m_Keywords.append(keyword);
@@ -161,6 +161,20 @@ CToDoItem::CToDoItem(const CToDoItem& other)
 
 CToDoItem::~CToDoItem() {
     AcknowledgeReminder(false);
+}
+
+const QString& CToDoItem::Address(QString CAddresses::*field) const {
+    static const QString none;
+    return m_pAddresses ? m_pAddresses.get()->*field : none;
+}
+
+void CToDoItem::SetAddress(QString CAddresses::*field, QString text) {
+    if (!m_pAddresses) {
+        if (text.isEmpty())
+            return;
+        m_pAddresses = std::make_unique<CAddresses>();
+    }
+    m_pAddresses.get()->*field = std::move(text);
 }
 
 // ---- Status ----
@@ -482,12 +496,12 @@ void CToDoItem::Dump() const {
         WriteLog("m_szDescription = %s\n", LogText(m_szDescription).constData());
     if (!m_szDetails.isEmpty())
         WriteLog("m_szDetails = \n%s\n", LogText(m_szDetails, true).constData());
-    if (!m_szPagerAccess.isEmpty())
-        WriteLog("m_szPagerAccess = %s\n", LogText(m_szPagerAccess).constData());
-    if (!m_szPagerID.isEmpty())
-        WriteLog("m_szPagerID = %s\n", LogText(m_szPagerID).constData());
-    if (!m_szEmailTo.isEmpty())
-        WriteLog("m_szEmailTo = %s\n", LogText(m_szEmailTo).constData());
+    if (!PagerAccess().isEmpty())
+        WriteLog("m_szPagerAccess = %s\n", LogText(PagerAccess()).constData());
+    if (!PagerID().isEmpty())
+        WriteLog("m_szPagerID = %s\n", LogText(PagerID()).constData());
+    if (!EmailTo().isEmpty())
+        WriteLog("m_szEmailTo = %s\n", LogText(EmailTo()).constData());
 }
 
 // ---- Stored form ----
@@ -512,9 +526,9 @@ void CToDoItem::Serialize(CArchiveWriter& ar) const {
     ar.WriteU16(m_wPriority);
     ar.WriteString(m_szDescription);
     ar.WriteString(m_szDetails);
-    ar.WriteString(m_szPagerAccess);
-    ar.WriteString(m_szPagerID);
-    ar.WriteString(m_szEmailTo);
+    ar.WriteString(PagerAccess());
+    ar.WriteString(PagerID());
+    ar.WriteString(EmailTo());
     ar.WriteCount(static_cast<uint32_t>(m_Keywords.size()));
     for (const QString& keyword : m_Keywords)
         ar.WriteString(keyword);
@@ -554,9 +568,9 @@ void CToDoItem::Serialize(CArchiveReader& ar) {
     m_szDescription = ar.ReadString();
     m_szDetails = ar.ReadString();
     if (v >= kVersionPagerFields) {
-        m_szPagerAccess = ar.ReadString();
-        m_szPagerID = ar.ReadString();
-        m_szEmailTo = ar.ReadString();
+        SetPagerAccess(ar.ReadString());
+        SetPagerID(ar.ReadString());
+        SetEmailTo(ar.ReadString());
     }
     if (v >= kVersionKeywords) {
         const uint32_t count = ar.ReadCount(1); // every keyword takes at least its length byte

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 class CToDoDoc;
 class CReminderWindow;
@@ -104,6 +105,26 @@ public:
     bool PopupReminder(CToDoDoc* list);
     void AcknowledgeReminder(bool refresh);
 
+    // Where a page or an e-mail about the item goes: the pager's access number, the pager ID and
+    // the e-mail recipient (each empty when the item names none). Few items name any, so the
+    // three are kept apart: an item that names none holds no memory for them.
+    const QString& PagerAccess() const { return Address(&CAddresses::pagerAccess); }
+    const QString& PagerID() const { return Address(&CAddresses::pagerID); }
+    const QString& EmailTo() const { return Address(&CAddresses::emailTo); }
+    void SetPagerAccess(QString text) { SetAddress(&CAddresses::pagerAccess, std::move(text)); }
+    void SetPagerID(QString text) { SetAddress(&CAddresses::pagerID, std::move(text)); }
+    void SetEmailTo(QString text) { SetAddress(&CAddresses::emailTo, std::move(text)); }
+
+private:
+    struct CAddresses {
+        QString pagerAccess;
+        QString pagerID;
+        QString emailTo;
+    };
+    const QString& Address(QString CAddresses::*field) const;
+    void SetAddress(QString CAddresses::*field, QString text);
+
+public:
     // The fields in an order without padding: the pointers, the 32-bit values, the 16-bit ones,
     // then the texts.
     CToDoDoc* m_pDoc = nullptr;                  // the list that holds the item (not owned)
@@ -128,12 +149,11 @@ public:
     uint16_t m_wPriority = 0;
     QString m_szDescription;                     // an Application's command line
     QString m_szDetails;
-    QString m_szPagerAccess;
-    QString m_szPagerID;
-    QString m_szEmailTo;
     QStringList m_Keywords;
 
 private:
+    std::unique_ptr<CAddresses> m_pAddresses; // null while all three are empty
+
     // The due moment an hour from now, the priority and remind flag from the preferences.
     void SetNewItemDefaults();
     // Documents before 20009 kept one reminder lead (days or minutes by kind) instead of a moment.

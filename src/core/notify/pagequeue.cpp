@@ -46,6 +46,6 @@ bool QueuePage(const CToDoItem& item) {
     if (app->m_PageQueue.contains(text, Qt::CaseSensitive))
         return false;
     app->m_PageQueue.append(text);
-    app->m_PageQueue.append(item.m_szPagerID);
+    app->m_PageQueue.append(item.PagerID());
     return true;
 }

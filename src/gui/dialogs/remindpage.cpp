@@ -60,7 +60,7 @@ void CRemindPage::OnInitPage() {
     m_remind->setChecked(copy.GetReminder(lead) != 0);
     m_lead->setText(QString::number(lead));
     m_byPage->setChecked(copy.m_fRemindByPage != 0);
-    m_pagerId->setText(copy.m_szPagerID);
+    m_pagerId->setText(copy.PagerID());
 }
 
 void CRemindPage::OnSetActive() {

@@ -56,7 +56,7 @@ QString Fields(const CToDoItem& i) {
         .arg(i.m_wChainID)
         .arg(i.m_Status)
         .arg(i.m_wPriority)
-        .arg(i.m_szDescription, i.m_szDetails, i.m_szPagerAccess, i.m_szPagerID, i.m_szEmailTo,
+        .arg(i.m_szDescription, i.m_szDetails, i.PagerAccess(), i.PagerID(), i.EmailTo(),
              i.m_Keywords.join(u'\x1f'));
 }
 
@@ -102,9 +102,9 @@ protected:
         todo->m_szDetails = QStringLiteral("line one\nline two, with \"quotes\"\n");
         todo->m_Keywords = QStringList{QStringLiteral("Work"), QStringLiteral("a,b;c")};
         todo->SetReminder(1, 2);
-        todo->m_szPagerID = QStringLiteral("pager\n42");
-        todo->m_szPagerAccess = QStringLiteral("555-0100");
-        todo->m_szEmailTo = QStringLiteral("someone@example.org");
+        todo->SetPagerID(QStringLiteral("pager\n42"));
+        todo->SetPagerAccess(QStringLiteral("555-0100"));
+        todo->SetEmailTo(QStringLiteral("someone@example.org"));
         todo->m_fRemindByPage = 1;
         list.AddItem(std::move(todo), false);
 

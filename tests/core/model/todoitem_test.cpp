@@ -115,7 +115,7 @@ TEST_F(ToDoItemTest, CopyTakesEveryFieldButListAndWindowAndDropsEmptyKeywords) {
     source.m_wChainID = 9;
     source.m_Status = STATUS_DONE | STATUS_UPCOMING;
     source.m_szDescription = QStringLiteral("Dentist");
-    source.m_szPagerID = QStringLiteral("77");
+    source.SetPagerID(QStringLiteral("77"));
     source.m_Keywords = {QStringLiteral("Work"), QString(), QStringLiteral("Health")};
 
     const CToDoItem copy(source);
@@ -128,6 +128,27 @@ TEST_F(ToDoItemTest, CopyTakesEveryFieldButListAndWindowAndDropsEmptyKeywords) {
     EXPECT_EQ(copy.m_Keywords, (QStringList{QStringLiteral("Work"), QStringLiteral("Health")}));
     source.m_Keywords = copy.m_Keywords;
     EXPECT_EQ(Stored(copy), Stored(source)); // every stored field equal
+}
+
+// Each address reads back what was set into it and only that; a copy keeps its own.
+TEST_F(ToDoItemTest, AddressesReadBackOneByOneAndCopiesKeepTheirOwn) {
+    struct Field {
+        void (CToDoItem::*set)(QString);
+        const QString& (CToDoItem::*get)() const;
+    };
+    const Field fields[] = {{&CToDoItem::SetPagerAccess, &CToDoItem::PagerAccess},
+                            {&CToDoItem::SetPagerID, &CToDoItem::PagerID},
+                            {&CToDoItem::SetEmailTo, &CToDoItem::EmailTo}};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        CToDoItem item;
+        (item.*fields[i].set)(QStringLiteral("555"));
+        for (size_t j = 0; j < std::size(fields); ++j)
+            EXPECT_EQ((item.*fields[j].get)(), j == i ? QStringLiteral("555") : QString()) << i << j;
+        const CToDoItem copy(item);
+        (item.*fields[i].set)(QString());
+        EXPECT_TRUE((item.*fields[i].get)().isEmpty()) << i;
+        EXPECT_EQ((copy.*fields[i].get)(), QStringLiteral("555")) << i;
+    }
 }
 
 // ---- Status and days ----
@@ -526,8 +547,8 @@ TEST_F(ToDoItemTest, DumpWritesTheFieldsThatApply) {
     full.m_wPriority = 2;
     full.m_szDescription = QStringLiteral("Dentist 100% %s");
     full.m_szDetails = QStringLiteral("line1\nline2");
-    full.m_szPagerAccess = QStringLiteral("555");
-    full.m_szEmailTo = QStringLiteral("x@y");
+    full.SetPagerAccess(QStringLiteral("555"));
+    full.SetEmailTo(QStringLiteral("x@y"));
     full.m_Keywords << QStringLiteral("Health");
     full.m_wOverdueDays = 2;
     full.Dump();
@@ -606,8 +627,8 @@ CToDoItem GoldenItem() {
     item.m_Status = 0x0033;
     item.m_wPriority = 3;
     item.m_szDescription = QStringLiteral("Tea");
-    item.m_szPagerAccess = QStringLiteral("5");
-    item.m_szEmailTo = QStringLiteral("a@b");
+    item.SetPagerAccess(QStringLiteral("5"));
+    item.SetEmailTo(QStringLiteral("a@b"));
     item.m_Keywords = {QStringLiteral("Home"), Utf8("Caf\u00e9")};
     return item;
 }
@@ -660,7 +681,7 @@ TEST_F(ToDoItemTest, ReadingTheGoldenBytesGivesEveryFieldBack) {
     EXPECT_EQ(back.m_Status, STATUS_DONE);
     EXPECT_EQ(back.m_wOverdueDays, 0);
     EXPECT_EQ(back.m_Keywords, expected.m_Keywords);
-    EXPECT_EQ(back.m_szEmailTo, QStringLiteral("a@b"));
+    EXPECT_EQ(back.EmailTo(), QStringLiteral("a@b"));
     EXPECT_EQ(Stored(back), Stored(expected));
 }
 
@@ -679,9 +700,9 @@ TEST_F(ToDoItemTest, RoundTripKeepsEveryFieldIncludingTextOutsideWindows1252) {
     item.m_wPriority = 4;
     item.m_szDescription = Utf8("\u0412\u0441\u0442\u0440\u0435\u0447\u0430 \U0001F389");
     item.m_szDetails = QString(300, u'n') + QStringLiteral("\r\nend");
-    item.m_szPagerAccess = QStringLiteral("0800");
-    item.m_szPagerID = Utf8("\u20ac1");
-    item.m_szEmailTo = QStringLiteral("me@example.org");
+    item.SetPagerAccess(QStringLiteral("0800"));
+    item.SetPagerID(Utf8("\u20ac1"));
+    item.SetEmailTo(QStringLiteral("me@example.org"));
     item.m_Keywords = {Utf8("\u65e5\u672c"), QStringLiteral("Work")};
 
     const QByteArray bytes = Stored(item);
@@ -708,9 +729,9 @@ TEST_F(ToDoItemTest, RoundTripKeepsEveryFieldIncludingTextOutsideWindows1252) {
     EXPECT_EQ(back.m_wPriority, item.m_wPriority);
     EXPECT_EQ(back.m_szDescription, item.m_szDescription);
     EXPECT_EQ(back.m_szDetails, item.m_szDetails);
-    EXPECT_EQ(back.m_szPagerAccess, item.m_szPagerAccess);
-    EXPECT_EQ(back.m_szPagerID, item.m_szPagerID);
-    EXPECT_EQ(back.m_szEmailTo, item.m_szEmailTo);
+    EXPECT_EQ(back.PagerAccess(), item.PagerAccess());
+    EXPECT_EQ(back.PagerID(), item.PagerID());
+    EXPECT_EQ(back.EmailTo(), item.EmailTo());
     EXPECT_EQ(back.m_Keywords, item.m_Keywords);
     EXPECT_EQ(Stored(back), bytes);
 }
@@ -764,9 +785,9 @@ QByteArray StoredAt(uint32_t v, const CToDoItem& s, int32_t oldLead) {
     w.WriteString(s.m_szDescription);
     w.WriteString(s.m_szDetails);
     if (v >= 20026) {
-        w.WriteString(s.m_szPagerAccess);
-        w.WriteString(s.m_szPagerID);
-        w.WriteString(s.m_szEmailTo);
+        w.WriteString(s.PagerAccess());
+        w.WriteString(s.PagerID());
+        w.WriteString(s.EmailTo());
     }
     if (v >= 20025) {
         w.WriteCount(static_cast<uint32_t>(s.m_Keywords.size()));
@@ -797,9 +818,9 @@ TEST_F(ToDoItemTest, ReadingEveryLayoutVersion) {
     s.m_wPriority = 2;
     s.m_szDescription = QStringLiteral("Old one");
     s.m_szDetails = QStringLiteral("notes");
-    s.m_szPagerAccess = QStringLiteral("1");
-    s.m_szPagerID = QStringLiteral("2");
-    s.m_szEmailTo = QStringLiteral("3");
+    s.SetPagerAccess(QStringLiteral("1"));
+    s.SetPagerID(QStringLiteral("2"));
+    s.SetEmailTo(QStringLiteral("3"));
     s.m_Keywords = {QStringLiteral("K")};
     const CTimeStamp constructed = At(2026, 12, 18, 11, 0); // a new item's identity now
 
@@ -838,8 +859,8 @@ TEST_F(ToDoItemTest, ReadingEveryLayoutVersion) {
             EXPECT_EQ(r->m_wPriority, 2) << v;
             EXPECT_EQ(r->m_szDescription, s.m_szDescription) << v;
             EXPECT_EQ(r->m_szDetails, s.m_szDetails) << v;
-            EXPECT_EQ(r->m_szPagerAccess, v >= 20026 ? QStringLiteral("1") : QString()) << v;
-            EXPECT_EQ(r->m_szEmailTo, v >= 20026 ? QStringLiteral("3") : QString()) << v;
+            EXPECT_EQ(r->PagerAccess(), v >= 20026 ? QStringLiteral("1") : QString()) << v;
+            EXPECT_EQ(r->EmailTo(), v >= 20026 ? QStringLiteral("3") : QString()) << v;
             EXPECT_EQ(r->m_Keywords, v >= 20025 ? s.m_Keywords : QStringList()) << v;
         }
     }

@@ -60,12 +60,12 @@ TEST_F(PageQueueTest, ThePageTextNamesKindDescriptionTimeAndNotes) {
 
 TEST_F(PageQueueTest, APageIsQueuedOnceAsTextAndPagerId) {
     CToDoItem dentist = Item(ITEM_APPOINTMENT, "Dentist", 14, 30);
-    dentist.m_szPagerID = QStringLiteral("555-0100");
+    dentist.SetPagerID(QStringLiteral("555-0100"));
     CToDoItem bank = Item(ITEM_TODO, "Call the bank", 9, 0);
     EXPECT_TRUE(QueuePage(dentist));
     EXPECT_FALSE(QueuePage(dentist)) << "the same text again";
     CToDoItem twin = dentist;
-    twin.m_szPagerID = QStringLiteral("other");
+    twin.SetPagerID(QStringLiteral("other"));
     EXPECT_FALSE(QueuePage(twin)) << "an equal text, whoever it pages";
     EXPECT_TRUE(QueuePage(bank));
     EXPECT_EQ(Queue(),

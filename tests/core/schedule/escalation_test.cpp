@@ -53,7 +53,7 @@ protected:
     CToDoItem* Meeting(CToDoDoc& list) {
         auto owned = Reminded(ITEM_APPOINTMENT, Noon(2026, 12, 18), Hm(11, 0), 15, "Meeting");
         owned->m_Duration = Hm(1, 0);
-        owned->m_szPagerID = QStringLiteral("4711");
+        owned->SetPagerID(QStringLiteral("4711"));
         return Add(list, std::move(owned));
     }
     // The preferences of escalation (paging is switched by the test).

@@ -45,7 +45,7 @@ TEST_F(NewMinuteTest, TheTypicalEventFromReminderToDone) {
         auto owned = Reminded(ITEM_APPOINTMENT, Noon(2026, 12, 18), Hm(14, 0), 15, "Dentist");
         owned->m_Duration = c.duration;
         owned->m_fRemindByPage = 1;
-        owned->m_szPagerID = QStringLiteral("4711");
+        owned->SetPagerID(QStringLiteral("4711"));
         CToDoItem* item = Add(list, std::move(owned));
         const QString upcoming = Line("NewMinute - MarkUpcoming - (%1) %2", *item);
 
@@ -425,7 +425,7 @@ TEST_F(NewMinuteTest, OnlyTheWriterLaunchesRemindsAndPages) {
         Add(*writer, Reminded(ITEM_APPLICATION, Noon(2026, 12, 18), Hm(9, 30), 0, "backup"));
         auto appointment = Reminded(ITEM_APPOINTMENT, Noon(2026, 12, 18), Hm(9, 40), 5, "Dentist");
         appointment->m_fRemindByPage = 1;
-        appointment->m_szPagerID = QStringLiteral("4711");
+        appointment->SetPagerID(QStringLiteral("4711"));
         Add(*writer, std::move(appointment));
         Add(*writer, Reminded(ITEM_REMINDER, Noon(2026, 12, 18), CTimeInterval(0), 0, "Timesheet"));
         ASSERT_TRUE(writer->OnSaveDocument(path));

@@ -70,7 +70,7 @@ protected:
             auto meeting = GuiTest::MakeItem(ITEM_APPOINTMENT, 0, QStringLiteral("Meeting"));
             meeting->m_DueTime = CTimeInterval(0, 11, 0, 0);
             meeting->m_Duration = CTimeInterval(0, 1, 0, 0);
-            meeting->m_szPagerID = QStringLiteral("7654321");
+            meeting->SetPagerID(QStringLiteral("7654321"));
             meeting->SetReminder(1, 15);
             list.AddItem(std::move(meeting), false);
             EXPECT_TRUE(list.DoSave(path));
