@@ -12,7 +12,23 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
+
+// A command reads a whole list file into one buffer and frees it once the items are read. By
+// default glibc then raises its threshold for mapping a block of its own to the size of that
+// buffer, so every later large block (the item vectors, the view lists, the output) is carved out
+// of the heap and stays there when freed. A fixed threshold keeps blocks above it in mappings of
+// their own, which go back to the system when they are freed.
+void KeepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    constexpr int kMappedFrom = 128 * 1024; // glibc's own starting threshold
+    mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+#endif
+}
 
 #if !defined(KALVORY_CLI_HANDOVER)
 // The printed report needs fonts, and fonts need the graphical side of Qt; never a display,
@@ -32,6 +48,7 @@ void StartUpMessages(QtMsgType type, const QMessageLogContext&, const QString& t
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksMapped();
     std::unique_ptr<QCoreApplication> app;
 #if defined(KALVORY_CLI_HANDOVER)
     SetHandOverArguments(argc, argv);
