@@ -22,19 +22,18 @@ const QCommandLineOption kIcs(QStringLiteral("ics"));
 const QCommandLineOption kOut(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
                               QStringLiteral("OUT"));
 
-QString AgendaText(const CAgendaView& view) {
-    QString out;
+// The tree as text, printed line by line: the text of a large list is never held whole.
+void PrintAgendaText(const CAgendaView& view) {
     for (const CDateNode& node : view.Nodes()) {
-        out += node.text + u'\n';
+        PrintOut(node.text + u'\n');
         for (const CItemNode& item : node.items) {
-            out += QStringLiteral("    ") + item.text;
+            QString line = QStringLiteral("    ") + item.text;
             const QString word = StateMarkWord(item.stateMark);
             if (!word.isEmpty())
-                out += QStringLiteral("  [") + word + u']';
-            out += u'\n';
+                line += QStringLiteral("  [") + word + u']';
+            PrintOut(line + u'\n');
         }
     }
-    return out;
 }
 
 } // namespace
@@ -78,7 +77,7 @@ int RunAgenda(const QStringList& args) {
     if (a.IsSet(kJson.names().first()))
         WriteAgendaJson(stdout, *opened.view);
     else
-        PrintOut(AgendaText(*opened.view));
+        PrintAgendaText(*opened.view);
     return EXIT_DONE;
 }
 
