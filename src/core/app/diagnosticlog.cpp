@@ -7,11 +7,13 @@
 
 #include <QFile>
 
-#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include <string>
+#include <string_view>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -169,23 +171,35 @@ bool CDiagnosticLog::Open(const QString& path, bool append) {
     // Always opened for appending: another program (the command line beside the desktop
     // program) may write to the same log meanwhile, and every piece must go after its lines.
     // The log holds every item's description: it is created readable by its owner only.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    m_file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
-    if (fd >= 0 && !m_file)
-        ::close(fd);
+    m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                  0600);
     m_atLineStart = true;
-    if (m_file && !append && ::ftruncate(::fileno(m_file), 0) != 0) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
-    return m_file != nullptr;
+    if (m_fd >= 0 && !append && ::ftruncate(m_fd, 0) != 0)
+        Close();
+    return m_fd >= 0;
 }
 
 void CDiagnosticLog::Close() {
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+namespace {
+
+// Whether a kept copy of a text still equals the text: at once while they share their data.
+bool SameText(const QString& kept, const QString& now) {
+    return (kept.constData() == now.constData() && kept.size() == now.size()) || kept == now;
+}
+
+} // namespace
+
+bool CDiagnosticLog::StampKey::Holds(int32_t now, unsigned zoneNow,
+                                     const CIntlSettings& intl) const {
+    return time == now && zone == zoneNow && iTime == intl.m_iTime &&
+           iTLZero == intl.m_iTLZero && dateOrder == intl.m_nDateOrder &&
+           dateSep == intl.m_chDateSep && SameText(sTime, intl.m_sTime) &&
+           SameText(s1159, intl.m_s1159) && SameText(s2359, intl.m_s2359);
 }
 
 const QByteArray& CDiagnosticLog::StampText() {
@@ -197,91 +211,165 @@ const QByteArray& CDiagnosticLog::StampText() {
     }
     const CIntlSettings& intl = app->Intl();
     const CTimeStamp now = CTimeStamp::Now();
-    StampKey key{now.GetTime(),  TimeZoneGeneration(), intl.m_iTime,
-                 intl.m_iTLZero, intl.m_nDateOrder,    intl.m_chDateSep,
-                 intl.m_sTime,   intl.m_s1159,         intl.m_s2359};
-    if (key == m_stampKey && !m_stamp.isEmpty())
+    if (!m_stamp.isEmpty() && m_stampKey.Holds(now.GetTime(), TimeZoneGeneration(), intl))
         return m_stamp;
     m_stamp = (intl.FormatShortDate(now) + u' ' +
                intl.FormatTimeHMS(now.GetHour(), now.GetMinute(), now.GetSecond(), true))
                   .toUtf8();
     m_stamp += " : ";
-    m_stampKey = std::move(key);
+    m_stampKey = StampKey{now.GetTime(),  TimeZoneGeneration(), intl.m_iTime,
+                          intl.m_iTLZero, intl.m_nDateOrder,    intl.m_chDateSep,
+                          intl.m_sTime,   intl.m_s1159,         intl.m_s2359};
     return m_stamp;
 }
 
+std::string_view CDiagnosticLog::Prefix() {
+    if (m_capture || !m_atLineStart)
+        return {};
+    const QByteArray& stamp = StampText();
+    // Without an application object there is no stamp: the line begins with " : " alone.
+    if (stamp.isEmpty())
+        return " : ";
+    return {stamp.constData(), size_t(stamp.size())};
+}
+
+void CDiagnosticLog::Put(std::string_view prefix, char* buffer, size_t length) {
+    char* const text = buffer + prefix.size();
+    if (m_capture) {
+        std::fwrite(text, 1, length, m_capture);
+        return;
+    }
+    m_atLineStart = text[length - 1] == '\n';
+    std::memcpy(buffer, prefix.data(), prefix.size());
+    const char* from = buffer;
+    size_t left = prefix.size() + length;
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, from, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        from += written;
+        left -= size_t(written);
+    }
+}
+
 int CDiagnosticLog::WriteV(const char* format, va_list args) {
-    if (!m_file && !m_capture)
+    if (m_fd < 0 && !m_capture)
         return 0;
-    // printf into a buffer on the stack; a longer text gets a buffer of its length, so no text
-    // is cut and none overruns.
-    char small[768];
-    va_list copy;
-    va_copy(copy, args);
-    int needed = LogFormat(small, sizeof small, format, copy);
-    va_end(copy);
-    if (needed < 0) {
+    const std::string_view prefix = Prefix();
+    // printf into a buffer on the stack after room for the prefix; a longer text gets a buffer
+    // of its length, so no text is cut and none overruns.
+    char small[1024];
+    char* buffer = small;
+    std::string big;
+    int needed = -1;
+    if (prefix.size() < sizeof small) {
+        char* const text = small + prefix.size();
+        const size_t size = sizeof small - prefix.size();
+        va_list copy;
         va_copy(copy, args);
-        needed = std::vsnprintf(small, sizeof small, format, copy);
+        needed = LogFormat(text, size, format, copy);
         va_end(copy);
+        if (needed < 0) {
+            va_copy(copy, args);
+            needed = std::vsnprintf(text, size, format, copy);
+            va_end(copy);
+            if (needed >= 0 && size_t(needed) >= size)
+                needed = -1;
+        }
+    }
+    if (needed < 0) {
+        va_list copy;
+        va_copy(copy, args);
+        needed = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        if (needed > 0) {
+            big.resize(prefix.size() + size_t(needed) + 1);
+            std::vsnprintf(big.data() + prefix.size(), size_t(needed) + 1, format, args);
+            buffer = big.data();
+        }
     }
     if (needed <= 0)
         return 0;
-    const size_t length = static_cast<size_t>(needed);
-    std::string big;
-    const char* text = small;
-    if (length >= sizeof small) {
-        big.resize(length + 1);
-        std::vsnprintf(big.data(), big.size(), format, args);
-        text = big.data();
-    }
-    if (m_capture) {
-        std::fwrite(text, 1, length, m_capture);
-        return needed;
-    }
-    if (m_atLineStart) {
-        const QByteArray& stamp = StampText();
-        // Without an application object there is no stamp: the line begins with " : " alone.
-        if (!stamp.isEmpty())
-            std::fwrite(stamp.constData(), 1, static_cast<size_t>(stamp.size()), m_file);
-        else
-            std::fputs(" : ", m_file);
-    }
-    m_atLineStart = text[length - 1] == '\n';
-    std::fwrite(text, 1, length, m_file);
-    std::fflush(m_file);
+    Put(prefix, buffer, size_t(needed));
     return needed;
 }
 
-QByteArray LogText(const QString& text, bool keepLineBreaks) {
-    const QByteArray utf8 = text.toUtf8();
-    // Most texts hold no control character: they go as they are.
-    if (std::none_of(utf8.begin(), utf8.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u < 0x20 || u == 0x7F;
-        }))
-        return utf8;
-    // Room for the longest form, four characters a byte; cut to what was written.
-    QByteArray out(utf8.size() * 4, Qt::Uninitialized);
-    char* to = out.data();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7F) {
-            *to++ = c;
-        } else if (keepLineBreaks && (c == '\n' || c == '\r')) {
-            *to++ = c;
-        } else if (c == '\n' || c == '\r' || c == '\t') {
-            *to++ = '\\';
-            *to++ = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+int CDiagnosticLog::WriteItemLine(const char* what, long identity, QStringView text) {
+    if (m_fd < 0 && !m_capture)
+        return 0;
+    const std::string_view prefix = Prefix();
+    const size_t whatLength = std::strlen(what);
+    // what, " - (", the number, ") ", the text, the line end.
+    const size_t most = prefix.size() + whatLength + 4 + 24 + 2 +
+                        size_t(text.size()) * kLogTextGrowth + 1;
+    char small[1024];
+    std::string big;
+    char* buffer = small;
+    if (most > sizeof small) {
+        big.resize(most);
+        buffer = big.data();
+    }
+    char* const start = buffer + prefix.size();
+    char* to = start;
+    std::memcpy(to, what, whatLength);
+    to += whatLength;
+    std::memcpy(to, " - (", 4);
+    to += 4;
+    to = std::to_chars(to, to + 24, identity).ptr;
+    *to++ = ')';
+    *to++ = ' ';
+    to = PutLogText(to, text);
+    *to++ = '\n';
+    const size_t length = size_t(to - start);
+    Put(prefix, buffer, length);
+    return static_cast<int>(length);
+}
+
+char* PutLogText(char* to, QStringView text, bool keepLineBreaks) {
+    static const char hex[] = "0123456789ABCDEF";
+    const char16_t* from = text.utf16();
+    const char16_t* const end = from + text.size();
+    while (from != end) {
+        const char16_t u = *from++;
+        if (u >= 0x20 && u < 0x7F) {
+            *to++ = char(u);
+        } else if (u < 0x80) {
+            if (keepLineBreaks && (u == '\n' || u == '\r')) {
+                *to++ = char(u);
+            } else if (u == '\n' || u == '\r' || u == '\t') {
+                *to++ = '\\';
+                *to++ = u == '\n' ? 'n' : u == '\r' ? 'r' : 't';
+            } else {
+                *to++ = '\\';
+                *to++ = 'x';
+                *to++ = hex[u >> 4];
+                *to++ = hex[u & 0xF];
+            }
+        } else if (u < 0x800) {
+            *to++ = char(0xC0 | (u >> 6));
+            *to++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *to++ = char(0xE0 | (u >> 12));
+            *to++ = char(0x80 | ((u >> 6) & 0x3F));
+            *to++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && from != end && QChar::isLowSurrogate(*from)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *from++);
+            *to++ = char(0xF0 | (c >> 18));
+            *to++ = char(0x80 | ((c >> 12) & 0x3F));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
         } else {
-            static const char hex[] = "0123456789ABCDEF";
-            *to++ = '\\';
-            *to++ = 'x';
-            *to++ = hex[u >> 4];
-            *to++ = hex[u & 0xF];
+            *to++ = '?'; // a surrogate without its other half
         }
     }
-    out.truncate(to - out.data());
+    return to;
+}
+
+QByteArray LogText(QStringView text, bool keepLineBreaks) {
+    QByteArray out(text.size() * qsizetype(kLogTextGrowth), Qt::Uninitialized);
+    out.truncate(PutLogText(out.data(), text, keepLineBreaks) - out.data());
     return out;
 }
 
@@ -299,6 +387,11 @@ int WriteLog(const char* format, ...) {
     const int written = app->Log().WriteV(format, args);
     va_end(args);
     return written;
+}
+
+int WriteItemLog(const char* what, long identity, QStringView description) {
+    CToDoApp* app = CToDoApp::Instance();
+    return app ? app->Log().WriteItemLine(what, identity, description) : 0;
 }
 
 void CloseLog() {

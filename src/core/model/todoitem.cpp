@@ -617,8 +617,7 @@ bool CToDoItem::PopupReminder(CToDoDoc* list) {
             window->m_OpenedAt = CTimeStamp::Now();
             window->m_bEscalated = false;
             ++app->m_nReminderWindows;
-            WriteLog("PopupReminder - (%ld) %s\n", long(m_CreationDateTime.GetTime()),
-                     LogText(m_szDescription).constData());
+            WriteItemLog("PopupReminder", long(m_CreationDateTime.GetTime()), m_szDescription);
         }
     } else if (!g_limitNoticeShown) {
         g_limitNoticeShown = true;
@@ -631,8 +630,7 @@ bool CToDoItem::PopupReminder(CToDoDoc* list) {
 void CToDoItem::AcknowledgeReminder(bool refresh) {
     if (!m_pReminderWnd)
         return;
-    WriteLog("AcknowledgeReminder - (%ld) %s\n", long(m_CreationDateTime.GetTime()),
-             LogText(m_szDescription).constData());
+    WriteItemLog("AcknowledgeReminder", long(m_CreationDateTime.GetTime()), m_szDescription);
     // The reference goes first, so a window that reports its own closing finds nothing to close.
     CReminderWindow* window = m_pReminderWnd;
     m_pReminderWnd = nullptr;

@@ -26,16 +26,15 @@ void EscalateReminders(CToDoDoc& list) {
             continue;
         window->m_bEscalated = true;
         const long identity = long(item.m_CreationDateTime.GetTime());
-        const QByteArray description = LogText(item.m_szDescription);
         if (page) {
             QueuePage(item);
-            WriteLog("Escalate - Page - (%ld) %s\n", identity, description.constData());
+            WriteItemLog("Escalate - Page", identity, item.m_szDescription);
         }
         if (prefs.EscalateByMail && prefs.EMailEnabled == 1 && app->MailSystem().IsAvailable()) {
             if (SendItemByMail(item) == CMailSystem::Result::Sent)
-                WriteLog("Escalate - Mail - (%ld) %s\n", identity, description.constData());
+                WriteItemLog("Escalate - Mail", identity, item.m_szDescription);
             else
-                WriteLog("Escalate - Mail failed - (%ld) %s\n", identity, description.constData());
+                WriteItemLog("Escalate - Mail failed", identity, item.m_szDescription);
         }
     }
 }

@@ -249,8 +249,7 @@ void ToggleDone(CToDoDoc& list) {
         return;
     item->m_Status = static_cast<int16_t>(item->m_Status ^ STATUS_DONE);
     item->m_DoneDate = item->IsDone() && item->m_wType == ITEM_TODO ? Today() : CTimeStamp(0);
-    WriteLog("Marking Item Done - (%ld) %s\n", Identity(*item),
-             LogText(item->m_szDescription).constData());
+    WriteItemLog("Marking Item Done", Identity(*item), item->m_szDescription);
     list.SetModifiedFlag();
     list.RefreshView();
     PostSave(list);

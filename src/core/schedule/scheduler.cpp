@@ -52,8 +52,7 @@ void FinishItem(CToDoDoc& list, CToDoItem& item) {
 void LaunchApplication(CToDoDoc& list, CToDoItem& item, CTimeInterval now) {
     if (list.IsReadOnly())
         return;
-    WriteLog("NewMinute - Executing App - (%ld) %s\n", Identity(item),
-             LogText(item.m_szDescription).constData());
+    WriteItemLog("NewMinute - Executing App", Identity(item), item.m_szDescription);
     FinishItem(list, item);
     CToDoApp& app = TheApp();
     app.UserInterface().Beep();
@@ -75,8 +74,7 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
     if (item.IsDone() || item.IsDeleted() || days > 1)
         return;
     if (days < -1) {
-        WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item),
-                 LogText(item.m_szDescription).constData());
+        WriteItemLog("NewMinute - MarkDone", Identity(item), item.m_szDescription);
         TheApp().MissedItems().NoteSilentlyDone(item, list);
         FinishItem(list, item);
         return;
@@ -92,15 +90,13 @@ void MinuteOfTimedItem(CToDoDoc& list, CToDoItem& item, CTimeStamp today, CTimeI
     if (!reminderReached && !launchDue)
         return;
     if (duration != 0 && minutes + duration <= 0) {
-        WriteLog("NewMinute - MarkDone - (%ld) %s\n", Identity(item),
-                 LogText(item.m_szDescription).constData());
+        WriteItemLog("NewMinute - MarkDone", Identity(item), item.m_szDescription);
         TheApp().MissedItems().NoteSilentlyDone(item, list);
         FinishItem(list, item);
         return;
     }
     if (!item.IsUpcoming())
-        WriteLog("NewMinute - MarkUpcoming - (%ld) %s\n", Identity(item),
-                 LogText(item.m_szDescription).constData());
+        WriteItemLog("NewMinute - MarkUpcoming", Identity(item), item.m_szDescription);
     item.SetUpcoming();
     TheApp().m_bItemsPending = true;
     changed = true;
@@ -150,8 +146,7 @@ void DayStates(CToDoDoc& list, CTimeStamp today) {
         switch (item.m_wType) {
         case ITEM_TODO:
             if (!item.IsUndated() && LocalDayKey(due) < todayKey) {
-                WriteLog("NewDay - MarkOverdue - (%ld) %s\n", Identity(item),
-                         LogText(item.m_szDescription).constData());
+                WriteItemLog("NewDay - MarkOverdue", Identity(item), item.m_szDescription);
                 item.SetOverdue();
                 item.m_wOverdueDays = static_cast<uint16_t>(((today + kHalfDay) - due).GetDays());
                 list.SetModifiedFlag();
@@ -160,8 +155,7 @@ void DayStates(CToDoDoc& list, CTimeStamp today) {
             break;
         case ITEM_REMINDER:
             if (LocalDayKey(due) < todayKey) {
-                WriteLog("NewDay - MarkDone - (%ld) %s\n", Identity(item),
-                         LogText(item.m_szDescription).constData());
+                WriteItemLog("NewDay - MarkDone", Identity(item), item.m_szDescription);
                 FinishItem(list, item);
             } else {
                 reminderDue = todayKey >= LocalDayKey(reminderDay);
@@ -172,7 +166,7 @@ void DayStates(CToDoDoc& list, CTimeStamp today) {
         }
         if (!reminderDue)
             continue;
-        WriteLog("NewDay - Due - (%ld) %s\n", Identity(item), LogText(item.m_szDescription).constData());
+        WriteItemLog("NewDay - Due", Identity(item), item.m_szDescription);
         if (remind)
             RemindIfWriter(list, item);
     }

@@ -133,19 +133,30 @@ TEST_F(DiagnosticLogTest, EveryWriterAppendsAfterWhatOthersWroteMeanwhile) {
                            QStringLiteral("Kalvory Log Closing")}));
 }
 
-TEST_F(DiagnosticLogTest, ACaptureTakesThePiecesWithoutStampsAndTheFileGetsNone) {
+// What the log's capture takes while `write` runs.
+template <typename Write>
+QByteArray Captured(CDiagnosticLog& log, Write write) {
     std::FILE* stream = std::tmpfile();
-    ASSERT_NE(stream, nullptr);
-    log().SetCapture(stream);
-    WriteLog("(%ld) %s\n", 7L, "dumped");
-    CloseLog();
-    WriteLog("also while closed\n");
-    log().SetCapture(nullptr);
+    if (!stream)
+        return "no temporary file";
+    log.SetCapture(stream);
+    write();
+    log.SetCapture(nullptr);
     std::rewind(stream);
     char captured[128] = {};
     const size_t read = std::fread(captured, 1, sizeof captured - 1, stream);
     std::fclose(stream);
-    EXPECT_EQ(QByteArray(captured, qsizetype(read)), QByteArray("(7) dumped\nalso while closed\n"));
+    return QByteArray(captured, qsizetype(read));
+}
+
+TEST_F(DiagnosticLogTest, ACaptureTakesThePiecesWithoutStampsAndTheFileGetsNone) {
+    EXPECT_EQ(Captured(log(),
+                       [] {
+                           WriteLog("(%ld) %s\n", 7L, "dumped");
+                           CloseLog();
+                           WriteLog("also while closed\n");
+                       }),
+              QByteArray("(7) dumped\nalso while closed\n"));
     EXPECT_EQ(ReadAll(path), QByteArray());
     EXPECT_EQ(WriteLog("after the capture\n"), 0);
 }
@@ -176,6 +187,95 @@ TEST_F(DiagnosticLogTest, ItemTextsCannotStartALineOfTheirOwn) {
         << ReadAll(path).constData();
     for (const QByteArray& line : lines)
         EXPECT_FALSE(line.startsWith("01/12/99 14:05:09 : NewMinute")) << line.constData();
+}
+
+// The reference form of a log text: QString's own UTF-8, each control byte escaped.
+QByteArray EscapedUtf8(const QString& text, bool keepLineBreaks) {
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 0x20 && u != 0x7F) || (keepLineBreaks && (c == '\n' || c == '\r')))
+            out += c;
+        else if (c == '\n' || c == '\r' || c == '\t')
+            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+        else
+            out += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+    }
+    return out;
+}
+
+// Texts of every kind of UTF-16 unit: ASCII, control characters, two- and three-byte forms,
+// pairs of surrogates and surrogates without their other half, and one longer than a line.
+QList<QString> TextsOfEveryKind() {
+    return {QString(),
+            QStringLiteral("Call the dentist"),
+            QStringLiteral("tab\there\r\nnext\x01\x1F\x7F end"),
+            QStringLiteral("Caf\u00e9 \u00fcber \u6771\u4eac \u20ac"),
+            QString::fromUtf16(u"pair \U0001F600 and \U00010437"),
+            QString(QChar(0xD83D)),
+            QString(QChar(0xD83D)) + QStringLiteral("x"),
+            QStringLiteral("a") + QChar(0xDE00) + QStringLiteral("b") + QChar(0xD800) + QChar(0xD800),
+            QString(3000, QChar(0x00e9)) + QStringLiteral("\n")};
+}
+
+TEST(LogTextTest, IsQStringsUtf8WithTheControlCharactersEscaped) {
+    for (const QString& text : TextsOfEveryKind()) {
+        for (const bool keep : {false, true}) {
+            EXPECT_EQ(LogText(text, keep), EscapedUtf8(text, keep)) << text.toStdString();
+            QByteArray room(text.size() * qsizetype(kLogTextGrowth) + 1, '#');
+            const char* end = PutLogText(room.data(), text, keep);
+            EXPECT_EQ(QByteArray(room.constData(), end - room.constData()), EscapedUtf8(text, keep));
+        }
+    }
+}
+
+// An item's line is written in one piece, as WriteLog would write it with LogText.
+TEST_F(DiagnosticLogTest, AnItemLineHasTheBytesOfTheFormattedLine) {
+    const long identities[] = {1797588000L, 0L, -42L, LONG_MIN};
+    QByteArray expected;
+    int i = 0;
+    for (const QString& text : TextsOfEveryKind()) {
+        const long identity = identities[i++ % std::size(identities)];
+        const QByteArray line = "NewDay - Due - (" + QByteArray::number(qint64(identity)) + ") " +
+                                EscapedUtf8(text, false) + '\n';
+        EXPECT_EQ(WriteItemLog("NewDay - Due", identity, text), line.size());
+        expected += "01/12/99 14:05:09 : " + line;
+    }
+    // A piece that does not end its line: the item's line continues it, without a stamp.
+    WriteLog("Escalate ");
+    WriteItemLog("Page", 7, u"x");
+    expected += "01/12/99 14:05:09 : Escalate Page - (7) x\n";
+    EXPECT_EQ(ReadAll(path), expected);
+
+    EXPECT_EQ(Captured(log(), [] { WriteItemLog("PopupReminder", 5, u"captured\n"); }),
+              QByteArray("PopupReminder - (5) captured\\n\n"));
+    EXPECT_EQ(ReadAll(path), expected);
+    CloseLog();
+    EXPECT_EQ(WriteItemLog("After", 1, u"closed"), 0);
+}
+
+// The remembered stamp must notice a regional text changed where it stands, not only one
+// replaced by another.
+TEST_F(DiagnosticLogTest, TheStampFollowsRegionalTextsChangedInPlace) {
+    CIntlSettings& intl = TestEnv::App().Intl();
+    const CIntlSettings saved = intl;
+    intl.m_iTime = 0;
+    intl.m_iTLZero = 0;
+    intl.m_s1159 = QStringLiteral("AM");
+    intl.m_s2359 = QStringLiteral("PM");
+    intl.m_sTime = QStringLiteral(":");
+    WriteLog("a\n");
+    intl.m_sTime[0] = u'.';
+    WriteLog("b\n");
+    intl.m_s2359[1] = u'm';
+    WriteLog("c\n");
+    intl.m_s2359.append(u'!');
+    WriteLog("d\n");
+    intl = saved;
+    EXPECT_EQ(ReadAll(path).toStdString(), std::string("01/12/99 2:05:09 PM : a\n"
+                                                       "01/12/99 2.05.09 PM : b\n"
+                                                       "01/12/99 2.05.09 Pm : c\n"
+                                                       "01/12/99 2.05.09 Pm! : d\n"));
 }
 
 // The log holds every description: created for its owner only, in a folder only the owner
