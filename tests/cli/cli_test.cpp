@@ -1221,7 +1221,7 @@ TEST_F(PrintTest, DeviceAndCalendarCommandsRunInTheFullProgramWhichTheOthersDoNo
     const QString loaded = QString::fromLocal8Bit(trace.readAllStandardOutput());
     EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << S(loaded);
     for (const char* library :
-         {"libQt6Gui", "libQt6Network", "libQt6SerialPort", "keychain", "libical"})
+         {"libQt6Gui", "libQt6Network", "libQt6SerialPort", "keychain", "libical", "libgsf"})
         EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
 
     // Without the full program beside it (nor where an installation puts it), those commands
