@@ -99,10 +99,7 @@ int WriteExport(const CToDoDoc* source, const QString& output, int saveType) {
     if (!source)
         return EXIT_REFUSED;
     if (output.isEmpty()) {
-        int count = 0;
-        const QByteArray bytes = BuildExport(*source, saveType, &count);
-        if (count > 0)
-            PrintOut(bytes);
+        WriteExportPieces(*source, saveType, [](const QByteArray& piece) { PrintOut(piece); });
         return EXIT_DONE;
     }
     return ExportList(*source, output, saveType) == ExportResult::failed ? EXIT_REFUSED : EXIT_DONE;

@@ -125,6 +125,44 @@ void SetICalendarExportForm(ExportForm form) {
     g_iCalendarForm = form;
 }
 
+namespace {
+
+// The text or comma-separated export in UTF-8 pieces, one an item, the comma-separated header
+// line given with the first item: so that the whole text is never held in 16-bit characters as
+// well, nor, for a caller that writes the pieces as they come, whole at all. Answers the number
+// of items.
+int ExportTextPieces(const CToDoDoc& list, int saveType, const ExportSink& sink) {
+    int count = 0;
+    QString piece;
+    QByteArray bytes;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CToDoItem& item = *list.GetItem(i);
+        if (!IsExported(item))
+            continue;
+        if (count == 0 && saveType == SAVE_DELIMITED)
+            sink(LoadString(IDS_DELIMITED_HEADER).toUtf8());
+        // An item of a kind the text forms do not know (only a foreign file holds one) gives an
+        // empty text: in the text file that leaves an empty line at its place.
+        if (saveType == SAVE_TEXT) {
+            item.GetText(piece);
+            bytes = piece.toUtf8();
+            bytes += "\r\n";
+        } else {
+            item.GetDelimitedLine(piece);
+            bytes = piece.toUtf8();
+        }
+        sink(bytes);
+        ++count;
+    }
+    return count;
+}
+
+bool IsTextForm(int saveType) {
+    return saveType == SAVE_TEXT || saveType == SAVE_DELIMITED;
+}
+
+} // namespace
+
 QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount) {
     if (itemCount)
         *itemCount = 0;
@@ -132,33 +170,26 @@ QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount) {
         Q_ASSERT_X(g_iCalendarForm != nullptr, "BuildExport", "EnableICalendarExport() not called");
         return g_iCalendarForm != nullptr ? g_iCalendarForm(list, itemCount) : QByteArray();
     }
-    if (saveType != SAVE_TEXT && saveType != SAVE_DELIMITED)
+    if (!IsTextForm(saveType))
         return QByteArray();
-    // UTF-8 item by item, so that the whole text is never held in 16-bit characters as well.
     QByteArray out;
-    if (saveType == SAVE_DELIMITED)
+    const int count =
+        ExportTextPieces(list, saveType, [&out](const QByteArray& piece) { out += piece; });
+    if (count == 0 && saveType == SAVE_DELIMITED)
         out = LoadString(IDS_DELIMITED_HEADER).toUtf8();
-    int count = 0;
-    QString piece;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const CToDoItem& item = *list.GetItem(i);
-        if (!IsExported(item))
-            continue;
-        // An item of a kind the text forms do not know (only a foreign file holds one) gives an
-        // empty text: in the text file that leaves an empty line at its place.
-        if (saveType == SAVE_TEXT) {
-            item.GetText(piece);
-            out += piece.toUtf8();
-            out += "\r\n";
-        } else {
-            item.GetDelimitedLine(piece);
-            out += piece.toUtf8();
-        }
-        ++count;
-    }
     if (itemCount)
         *itemCount = count;
     return out;
+}
+
+int WriteExportPieces(const CToDoDoc& list, int saveType, const ExportSink& sink) {
+    if (IsTextForm(saveType))
+        return ExportTextPieces(list, saveType, sink);
+    int count = 0;
+    const QByteArray whole = BuildExport(list, saveType, &count);
+    if (count > 0)
+        sink(whole);
+    return count;
 }
 
 ExportResult ExportList(const CToDoDoc& list, const QString& path, int saveType) {

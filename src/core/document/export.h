@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class CToDoDoc;
 
 // What the next save of a list writes (CToDoDoc::m_nSaveType), and the file types of Save As in
@@ -16,6 +18,12 @@ enum : int { SAVE_LIST_FILE = 1, SAVE_TEXT = 2, SAVE_DELIMITED = 3, SAVE_ICALEND
 // iCalendar form (icalendar.h). `itemCount`, when given, receives the number of items written.
 // Any other save type gives an empty result.
 QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount = nullptr);
+
+// The same export given to `sink` as it is made, in pieces (the text forms: one an item, the
+// comma-separated header line with the first; iCalendar: whole), and nothing at all when no item
+// is exported. Answers the number of items.
+using ExportSink = std::function<void(const QByteArray& piece)>;
+int WriteExportPieces(const CToDoDoc& list, int saveType, const ExportSink& sink);
 
 // What BuildExport gives for SAVE_ICALENDAR. Set once at the start of every program that exports
 // iCalendar (EnableICalendarExport, icalendar.h): the others, which never do, are linked without

@@ -186,6 +186,38 @@ TEST_F(ExportTest, CommaSeparatedFileHasTheHeaderThenOneLinePerExportedItem) {
                           "26\",\"09:30\",\"01:15\",\"None\",\"\",\"\"\r\n"));
 }
 
+// The pieces make the whole export (one an item, the header first), and a list without an
+// exported item gives none: not even the header line.
+TEST_F(ExportTest, ExportInPiecesIsTheWholeExportAndNothingForAListWithoutExportedItems) {
+    CToDoDoc mixed;
+    FillMixedList(mixed);
+    CToDoDoc onlyHidden;
+    onlyHidden.AddItem(Item(ITEM_TODO, Noon(2026, 12, 19), QStringLiteral("gone"), STATUS_DELETED),
+                       false);
+    const struct {
+        const CToDoDoc* list;
+        int type;
+        int pieces;
+    } cases[] = {
+        {&mixed, SAVE_TEXT, 2},
+        {&mixed, SAVE_DELIMITED, 3},
+        {&onlyHidden, SAVE_TEXT, 0},
+        {&onlyHidden, SAVE_DELIMITED, 0},
+        {&mixed, SAVE_LIST_FILE, 0},
+    };
+    for (const auto& c : cases) {
+        QByteArrayList pieces;
+        const int count = WriteExportPieces(
+            *c.list, c.type, [&pieces](const QByteArray& piece) { pieces.append(piece); });
+        int wholeCount = -1;
+        const QByteArray whole = BuildExport(*c.list, c.type, &wholeCount);
+        EXPECT_EQ(count, wholeCount) << c.type;
+        EXPECT_EQ(pieces.size(), c.pieces) << c.type;
+        if (count > 0)
+            EXPECT_EQ(pieces.join(), whole) << c.type;
+    }
+}
+
 TEST_F(ExportTest, LineBreaksAndDoubleQuotesInTextsNeverBreakACommaSeparatedLine) {
     const struct {
         const char* description;
