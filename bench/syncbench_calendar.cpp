@@ -1,5 +1,6 @@
 // Sync of a large list with a local Radicale: the first sync of 10,000 items (everything goes
-// up) and an incremental sync after one change (one item goes up).
+// up), the first sync of an empty list with a calendar of 10,000 (everything comes down) and an
+// incremental sync after one change (one item goes up).
 #include "benchsupport.h"
 #include "radicale.h"
 
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -68,6 +70,20 @@ QUrl NewCalendar(CDavClient& client) {
     return url;
 }
 
+// The account of the server's calendars, with a wait long enough for large answers.
+void LogIn(CDavClient& client) {
+    client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+    client.SetTimeout(120 * 1000);
+}
+
+// `list` saved as a file of its own in the benchmarks' folder.
+void SaveAs(CToDoDoc& list, const QString& name) {
+    const QString path = BenchDir() + QLatin1Char('/') + name;
+    list.ClaimNewFile(path);
+    list.SetPathName(path, false);
+    list.OnSaveDocument(path);
+}
+
 std::unique_ptr<CToDoDoc> SavedList(const QString& name) {
     std::unique_ptr<CToDoDoc> list = MakeList(Items());
     // Items created one by one have keys of their own (the generated list shares them); items
@@ -75,10 +91,7 @@ std::unique_ptr<CToDoDoc> SavedList(const QString& name) {
     for (int i = 0; i < list->GetCount(); ++i)
         if (CToDoItem* item = list->GetItem(i); !item->m_fRecurring)
             item->m_CreationDateTime = list->UnusedCreationTime(item->GetDueMoment());
-    const QString path = BenchDir() + QLatin1Char('/') + name;
-    list->ClaimNewFile(path);
-    list->SetPathName(path, false);
-    list->OnSaveDocument(path);
+    SaveAs(*list, name);
     return list;
 }
 
@@ -89,11 +102,21 @@ int Requests(const CDavClient& client) {
     return n;
 }
 
+// The processor time of this process (all its threads, not Radicale's), in seconds.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The timed part of an iteration (entered with the timing paused): one sync, and what it sent.
+// "cpu_s" is the processor time the sync took on this side, the server's waits left out.
 void TimedSync(benchmark::State& state, CDavClient& client, CToDoDoc& list, const QUrl& calendar) {
     const int puts = client.Sent("PUT"), gets = client.Sent("GET"), requests = Requests(client);
     state.ResumeTiming();
+    const double cpu = ProcessSeconds();
     const CSyncReport r = Sync(client, list, calendar);
+    state.counters["cpu_s"] = ProcessSeconds() - cpu;
     if (!r.inSync)
         state.SkipWithError(qPrintable(r.error));
     state.counters["uploaded"] = r.uploaded;
@@ -106,8 +129,7 @@ void TimedSync(benchmark::State& state, CDavClient& client, CToDoDoc& list, cons
 
 void BM_FirstSync(benchmark::State& state) {
     CDavClient client;
-    client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
-    client.SetTimeout(120 * 1000);
+    LogIn(client);
     int serial = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -153,14 +175,29 @@ QUrl CalendarHolding(CDavClient& client, const CToDoDoc& list) {
 // a lost state file): every resource is fetched and compared, nothing is written.
 void BM_FirstSyncWithAFilledCalendar(benchmark::State& state) {
     CDavClient client;
-    client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
-    client.SetTimeout(120 * 1000);
+    LogIn(client);
     int serial = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto list = SavedList(QStringLiteral("filled%1.td2").arg(++serial));
         const QUrl calendar = CalendarHolding(client, *list);
         TimedSync(state, client, *list, calendar);
+    }
+}
+
+// The first sync of an empty list with a calendar that holds a list's items (a new machine):
+// every resource comes down into the list.
+void BM_FirstSyncIntoAnEmptyList(benchmark::State& state) {
+    CDavClient client;
+    LogIn(client);
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QUrl calendar =
+            CalendarHolding(client, *SavedList(QStringLiteral("source%1.td2").arg(++serial)));
+        CToDoDoc list;
+        SaveAs(list, QStringLiteral("empty%1.td2").arg(serial));
+        TimedSync(state, client, list, calendar);
     }
 }
 
@@ -176,8 +213,7 @@ struct CInSync {
 CInSync& ListInSync() {
     static CInSync p;
     if (!p.list) {
-        p.client.SetCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
-        p.client.SetTimeout(120 * 1000);
+        LogIn(p.client);
         p.list = SavedList(QStringLiteral("incremental.td2"));
         p.calendar = CalendarHolding(p.client, *p.list);
         // The first sync takes the calendar's resources as the list's (a generated chain that
@@ -226,6 +262,7 @@ void BM_LocalComparison(benchmark::State& state) {
 BENCHMARK(BM_LocalComparison)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSync)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FirstSyncWithAFilledCalendar)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FirstSyncIntoAnEmptyList)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_IncrementalSyncAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
