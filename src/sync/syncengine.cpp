@@ -2,6 +2,7 @@
 
 #include "calendarresources.h"
 #include "davclient.h"
+#include "mergeedits.h"
 #include "multistatus.h"
 
 #include "app/diagnosticlog.h"
@@ -30,10 +31,6 @@ QByteArray SyncCollection(const QString& token) {
            token.toHtmlEscaped().toUtf8() +
            "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
            "</d:sync-collection>";
-}
-
-bool IsSynced(const CToDoItem& item) {
-    return !item.IsDeleted() && !item.IsPseudo() && item.m_wType <= ITEM_REMINDER;
 }
 
 bool IsRefusal(int status) {
@@ -81,7 +78,6 @@ void CSyncEngine::Run(CToDoDoc& list, const QUrl& collection,
     m_remote.clear();
     m_fetched.clear();
     m_listChanged = false;
-    ListEdited();
     m_stopped = false;
     m_merged = false;
     m_token.clear();
@@ -161,30 +157,6 @@ void CSyncEngine::Listed(const CDavReply& reply) {
         return Finish(QStringLiteral("%1 is not a calendar")
                           .arg(m_collection.toDisplayString(QUrl::RemoveUserInfo)));
     Plan();
-}
-
-std::vector<const CToDoItem*> CSyncEngine::ItemsOf(const std::vector<int32_t>& keys) const {
-    if (!m_positionsValid) {
-        m_positions.clear();
-        for (int i = 0; i < m_list->GetCount(); ++i)
-            if (const CToDoItem* item = m_list->GetItem(i); IsSynced(*item))
-                m_positions[item->m_CreationDateTime.GetTime()].push_back(i);
-        m_positionsValid = true;
-    }
-    std::vector<int32_t> unique = keys;
-    std::sort(unique.begin(), unique.end());
-    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-    std::vector<int> at;
-    for (int32_t key : unique)
-        if (const auto it = m_positions.find(key); it != m_positions.end())
-            at.insert(at.end(), it->second.begin(), it->second.end());
-    // In the list's order, as a walk over the list gives them.
-    std::sort(at.begin(), at.end());
-    std::vector<const CToDoItem*> items;
-    items.reserve(at.size());
-    for (int i : at)
-        items.push_back(m_list->GetItem(i));
-    return items;
 }
 
 // A sum of everything the iCalendar form of `items` is made of: their stored fields in their
@@ -305,13 +277,6 @@ void CSyncEngine::Plan() {
         Merge();
 }
 
-int32_t CSyncEngine::FreshKey() {
-    int32_t key = 1;
-    for (int i = 0; i < m_list->GetCount(); ++i)
-        key = std::max(key, m_list->GetItem(i)->m_CreationDateTime.GetTime() + 1);
-    return key;
-}
-
 // The state's record of `unit` once the list holds `items` for it and the server the fetched
 // resources.
 void CSyncEngine::RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& items,
@@ -346,12 +311,8 @@ void CSyncEngine::RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& i
 void CSyncEngine::AddDownloaded(CUnit& unit) {
     std::vector<std::unique_ptr<CToDoItem>> incoming;
     for (const QString& path : unit.remotePaths) {
-        if (!m_keysValid) {
-            m_keys = ChainKeysOf(*m_list);
-            m_keysValid = true;
-        }
         CICalendarRead read;
-        if (!ReadICalendar(m_fetched[path].body, m_keys, read)) {
+        if (!ReadICalendar(m_fetched[path].body, m_edits->Keys(), read)) {
             m_report.refused.append(
                 QStringLiteral("%1 (from the server): %2").arg(path, read.error));
             continue;
@@ -366,26 +327,19 @@ void CSyncEngine::AddDownloaded(CUnit& unit) {
             view.push_back(item.get());
         if (CombinedDigest(ResourcesOf(view, m_seed)) == CombinedDigest(unit.local)) {
             // The merge found the items as `unit.local` was made of them.
-            RecordFrom(unit, ItemsOf(unit.keys), true);
+            RecordFrom(unit, m_edits->Items(unit.keys), true);
             return;
         }
         unit.action = CUnit::conflict;
     }
     if (unit.action == CUnit::conflict)
         KeepLocalCopy(unit);
-    else {
-        const std::vector<int32_t> keys = unit.keys;
-        m_list->TakeItemsIf([&](const CToDoItem& i) {
-            return std::find(keys.begin(), keys.end(), i.m_CreationDateTime.GetTime()) !=
-                   keys.end();
-        });
-        ListEdited();
-    }
+    else
+        m_edits->Remove(unit.keys);
     std::vector<const CToDoItem*> added;
     for (const auto& item : incoming)
         added.push_back(item.get());
-    m_list->AddItems(std::move(incoming));
-    ListEdited();
+    m_edits->Add(std::move(incoming));
     m_listChanged = true;
     ++m_report.downloaded;
     RecordFrom(unit, added);
@@ -394,29 +348,24 @@ void CSyncEngine::AddDownloaded(CUnit& unit) {
 // Both sides changed `unit`: the list keeps its version as a copy under a key of its own (a new
 // unit, uploaded as new); the server's version takes the unit's place.
 void CSyncEngine::KeepLocalCopy(CUnit& unit) {
-    const std::vector<int32_t> keys = unit.keys;
-    auto mine = m_list->TakeItemsIf([&](const CToDoItem& i) {
-        return IsSynced(i) &&
-               std::find(keys.begin(), keys.end(), i.m_CreationDateTime.GetTime()) != keys.end();
-    });
-    const int32_t key = FreshKey();
-    for (auto& item : mine) {
+    const std::vector<CToDoItem*> mine = m_edits->Take(unit.keys);
+    const int32_t key = m_edits->FreshKey();
+    for (CToDoItem* item : mine) {
         WriteLog("Sync - Conflict - (%ld) %s\n", long(item->m_CreationDateTime.GetTime()),
                  qPrintable(item->m_szDescription));
         item->m_CreationDateTime = CTimeStamp(key);
     }
-    m_list->AddItems(std::move(mine));
-    ListEdited();
+    const std::vector<const CToDoItem*> copied = m_edits->AddBack(mine);
     ++m_report.conflicts;
     auto copy = std::make_unique<CUnit>();
     copy->action = CUnit::upload;
     copy->keys = {key};
-    TakeForm(*copy, ItemsOf(copy->keys));
+    TakeForm(*copy, copied);
     m_units.push_back(std::move(copy));
 }
 
-bool CSyncEngine::LocalUnchanged(const CUnit& unit) const {
-    const std::vector<const CToDoItem*> items = ItemsOf(unit.keys);
+bool CSyncEngine::LocalUnchanged(const CUnit& unit) {
+    const std::vector<const CToDoItem*> items = m_edits->Items(unit.keys);
     if (items.empty())
         return unit.local.empty();
     if (!unit.fingerprint.isEmpty() && Fingerprint(items) == unit.fingerprint)
@@ -431,8 +380,8 @@ void CSyncEngine::Merge() {
         QTimer::singleShot(250, this, [this] { Merge(); });
         return;
     }
-    // The list may have changed while the server answered.
-    ListEdited();
+    // The list as it is now: it may have changed while the server answered.
+    m_edits = std::make_unique<CMergeEdits>(*m_list);
     const size_t count = m_units.size(); // conflict copies are added behind
     for (size_t i = 0; i < count; ++i) {
         CUnit& unit = *m_units[i];
@@ -442,7 +391,7 @@ void CSyncEngine::Merge() {
             // An item whose reminder window is open stays as it is until the window closes:
             // the next sync takes the server's change.
             bool reminded = false;
-            for (const CToDoItem* item : ItemsOf(unit.keys))
+            for (const CToDoItem* item : m_edits->Items(unit.keys))
                 reminded = reminded || item->m_pReminderWnd != nullptr;
             if (reminded) {
                 unit.resultValid = unit.synced != nullptr;
@@ -461,7 +410,7 @@ void CSyncEngine::Merge() {
                     unit.action = CUnit::keep;
                     continue;
                 }
-                TakeForm(unit, ItemsOf(unit.keys));
+                TakeForm(unit, m_edits->Items(unit.keys));
                 if (!unit.local.empty())
                     unit.action = CUnit::conflict;
             }
@@ -473,21 +422,17 @@ void CSyncEngine::Merge() {
         case CUnit::fresh:
             AddDownloaded(unit);
             break;
-        case CUnit::deleteLocal: {
-            const std::vector<int32_t> keys = unit.keys;
-            m_list->TakeItemsIf([&](const CToDoItem& it) {
-                return std::find(keys.begin(), keys.end(), it.m_CreationDateTime.GetTime()) !=
-                       keys.end();
-            });
-            ListEdited();
+        case CUnit::deleteLocal:
+            m_edits->Remove(unit.keys);
             m_listChanged = true;
             ++m_report.deletedLocal;
             break;
-        }
         default:
             break;
         }
     }
+    m_edits->Apply();
+    m_edits.reset();
     if (m_listChanged) {
         // A window must not go on showing items that left the list.
         if (m_list->GetView())

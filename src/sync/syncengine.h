@@ -10,11 +10,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class CDavClient;
+class CMergeEdits;
 class CToDoDoc;
 class CToDoItem;
 struct CDavReply;
@@ -67,25 +66,18 @@ private:
     void Fetched();
     void Merge();
     // Whether the list's items of `unit` are still as they were when the sync planned it.
-    bool LocalUnchanged(const CUnit& unit) const;
+    bool LocalUnchanged(const CUnit& unit);
     void Upload();
     void Finish(const QString& error = {});
 
     QUrl UrlOf(const QString& path) const;
     QString PathOf(const QString& href) const;
-    std::vector<const CToDoItem*> ItemsOf(const std::vector<int32_t>& keys) const;
-    // The engine changed the list: the index of ItemsOf is built anew on its next call.
-    void ListEdited() {
-        m_positionsValid = false;
-        m_keysValid = false;
-    }
     void Send(CUnit& unit);
     void AddDownloaded(CUnit& unit);
     void KeepLocalCopy(CUnit& unit);
     // `formKnown`: `unit`'s form (CUnit::local) is that of `items`.
     void RecordFrom(CUnit& unit, const std::vector<const CToDoItem*>& items,
                     bool formKnown = false);
-    int32_t FreshKey();
     QByteArray Fingerprint(const std::vector<const CToDoItem*>& items) const;
     // `unit`'s form from `items`, with their fingerprint.
     void TakeForm(CUnit& unit, const std::vector<const CToDoItem*>& items) const;
@@ -108,11 +100,6 @@ private:
     bool m_listChanged = false;
     bool m_merged = false;
     bool m_stopped = false;
-    // The places in the list of the synced items, by chain key: one pass over the list for all
-    // the units of a merge (see ListEdited).
-    mutable std::unordered_map<int32_t, std::vector<int>> m_positions;
-    mutable bool m_positionsValid = false;
-    // The chain keys of the whole list, for what comes down (valid with m_positions).
-    std::unordered_set<int32_t> m_keys;
-    bool m_keysValid = false;
+    // What the merge under way does to the list.
+    std::unique_ptr<CMergeEdits> m_edits;
 };

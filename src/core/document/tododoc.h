@@ -65,6 +65,8 @@ public:
     // Code that changes an item's day, kind, priority or time in place calls this, so that the
     // next insertion does not rely on the order being intact.
     void InvalidateOrder() { m_fOrderKnown = false; }
+    // Whether the master list is in its order now (checked item by item, whatever is known).
+    bool IsInOrder() const { return CheckOrder(); }
 
     // The first second at or after `t` that no item of the list has as its creation time. The
     // creation time is the chain key: a new item must not join another item's chain because
