@@ -312,7 +312,7 @@ void CSyncEngine::AddDownloaded(CUnit& unit) {
     std::vector<std::unique_ptr<CToDoItem>> incoming;
     for (const QString& path : unit.remotePaths) {
         CICalendarRead read;
-        if (!ReadICalendar(m_fetched[path].body, m_edits->Keys(), read)) {
+        if (!ReadICalendar(m_fetched[path].body, m_edits->Keys(), read, m_readZones.get())) {
             m_report.refused.append(
                 QStringLiteral("%1 (from the server): %2").arg(path, read.error));
             continue;
@@ -382,6 +382,7 @@ void CSyncEngine::Merge() {
     }
     // The list as it is now: it may have changed while the server answered.
     m_edits = std::make_unique<CMergeEdits>(*m_list);
+    m_readZones = std::make_unique<CICalendarZones>();
     const size_t count = m_units.size(); // conflict copies are added behind
     for (size_t i = 0; i < count; ++i) {
         CUnit& unit = *m_units[i];
@@ -433,6 +434,7 @@ void CSyncEngine::Merge() {
     }
     m_edits->Apply();
     m_edits.reset();
+    m_readZones.reset();
     if (m_listChanged) {
         // A window must not go on showing items that left the list.
         if (m_list->GetView())

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CDavClient;
+class CICalendarZones;
 class CMergeEdits;
 class CToDoDoc;
 class CToDoItem;
@@ -100,6 +101,7 @@ private:
     bool m_listChanged = false;
     bool m_merged = false;
     bool m_stopped = false;
-    // What the merge under way does to the list.
+    // What the merge under way does to the list, and the time zones of what it read so far.
     std::unique_ptr<CMergeEdits> m_edits;
+    std::unique_ptr<CICalendarZones> m_readZones;
 };

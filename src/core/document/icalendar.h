@@ -55,10 +55,27 @@ inline constexpr int kICalendarMaxDepth = 8;               // components inside 
 // not a complete calendar: truncated, no VCALENDAR, a line or a nesting beyond the limits, zero
 // bytes (UTF-32 or binary), a date outside 1970 to 2037. New chain keys avoid those of `list`.
 bool ReadICalendar(const QByteArray& bytes, const CToDoDoc& list, CICalendarRead& out);
+// The time zones built from the VTIMEZONEs of calendars read one after another (the resources
+// of one sync): a VTIMEZONE met again, byte for byte, gives the zone built the first time, with
+// the transitions worked out for it so far. For one read at a time.
+class CICalendarZones {
+public:
+    CICalendarZones();
+    ~CICalendarZones();
+    CICalendarZones(const CICalendarZones&) = delete;
+    CICalendarZones& operator=(const CICalendarZones&) = delete;
+
+    struct CTable; // the zones by their text (the reader's)
+    CTable& Table() { return *m_table; }
+
+private:
+    std::unique_ptr<CTable> m_table;
+};
+
 // The same with the chain keys of the list given (ChainKeysOf): one set for many reads into one
-// list.
+// list; with `zones`, the zones of earlier reads are used again.
 bool ReadICalendar(const QByteArray& bytes, const std::unordered_set<int32_t>& listKeys,
-                   CICalendarRead& out);
+                   CICalendarRead& out, CICalendarZones* zones = nullptr);
 // The chain keys of every item of `list`.
 std::unordered_set<int32_t> ChainKeysOf(const CToDoDoc& list);
 

@@ -229,32 +229,82 @@ QByteArray CalendarZoneName(const QByteArray& text, const std::vector<CPiece>& p
 
 // ---- Times ----
 
-class CZones {
-public:
-    ~CZones() {
-        for (auto& [id, zone] : m_own)
+// The zone that a VTIMEZONE (its text, from `begin` to `end`) describes; null when it describes
+// none.
+icaltimezone* BuildZone(const char* text, qsizetype begin, qsizetype end, std::string& line) {
+    icalcomponent* vtimezone = ParseComponent(text, begin, end, line);
+    if (!vtimezone)
+        return nullptr;
+    icaltimezone* zone = icaltimezone_new();
+    if (!icaltimezone_set_component(zone, vtimezone)) {
+        icaltimezone_free(zone, 1);
+        icalcomponent_free(vtimezone);
+        return nullptr;
+    }
+    return zone;
+}
+
+} // namespace
+
+// The zones built, by the text of their VTIMEZONE. Up to kCapacity of them: a calendar beyond
+// that builds its own (the resources of a sync have a few between them).
+struct CICalendarZones::CTable {
+    static constexpr size_t kCapacity = 64;
+    std::unordered_map<QByteArray, icaltimezone*> zones;
+    ~CTable() {
+        for (auto& [text, zone] : zones)
             icaltimezone_free(zone, 1);
     }
-    void Add(icalcomponent* vtimezone) {
-        icaltimezone* zone = icaltimezone_new();
-        if (!icaltimezone_set_component(zone, vtimezone)) {
+    icaltimezone* Find(const QByteArray& vtimezone) const {
+        const auto it = zones.find(vtimezone);
+        return it == zones.end() ? nullptr : it->second;
+    }
+    // Takes `zone` (built from `vtimezone`, new here) over; false when the table is full.
+    bool Keep(const QByteArray& vtimezone, icaltimezone* zone) {
+        if (zones.size() >= kCapacity)
+            return false;
+        zones.emplace(vtimezone, zone);
+        return true;
+    }
+};
+
+CICalendarZones::CICalendarZones() : m_table(std::make_unique<CTable>()) {}
+
+CICalendarZones::~CICalendarZones() = default;
+
+namespace {
+
+class CZones {
+public:
+    // `shared`, when given, outlives this object.
+    explicit CZones(CICalendarZones* shared) : m_shared(shared ? &shared->Table() : nullptr) {}
+    ~CZones() {
+        for (icaltimezone* zone : m_own)
             icaltimezone_free(zone, 1);
-            icalcomponent_free(vtimezone);
-            return;
+    }
+    CZones(const CZones&) = delete;
+    CZones& operator=(const CZones&) = delete;
+    // The VTIMEZONE of `text` from `begin` to `end`: the first zone of each name counts.
+    void Add(const QByteArray& text, qsizetype begin, qsizetype end, std::string& line) {
+        const QByteArray vtimezone = m_shared ? text.mid(begin, end - begin) : QByteArray();
+        icaltimezone* zone = m_shared ? m_shared->Find(vtimezone) : nullptr;
+        if (!zone) {
+            zone = BuildZone(text.constData(), begin, end, line);
+            if (!zone)
+                return;
+            if (!m_shared || !m_shared->Keep(vtimezone, zone))
+                m_own.push_back(zone);
         }
         const char* id = icaltimezone_get_tzid(zone);
-        if (!id || m_own.count(id)) {
-            icaltimezone_free(zone, 1);
-            return;
-        }
-        m_own.emplace(id, zone);
+        if (id && !m_byName.count(id))
+            m_byName.emplace(id, zone);
     }
     // The file's zone of that name, else the system's (by its location, or the location that
     // a Windows zone name such as "W. Europe Standard Time" stands for); null when neither
     // knows it.
     icaltimezone* Find(const char* tzid) const {
-        const auto it = m_own.find(tzid);
-        if (it != m_own.end())
+        const auto it = m_byName.find(tzid);
+        if (it != m_byName.end())
             return it->second;
         if (icaltimezone* z = icaltimezone_get_builtin_timezone_from_tzid(tzid))
             return z;
@@ -271,7 +321,9 @@ public:
     }
 
 private:
-    std::map<QByteArray, icaltimezone*> m_own;
+    CICalendarZones::CTable* m_shared;
+    std::vector<icaltimezone*> m_own;            // built for this file alone
+    std::map<QByteArray, icaltimezone*> m_byName; // by TZID
     QByteArray m_calendarZone;
 };
 
@@ -531,8 +583,9 @@ private:
 class CReader {
 public:
     // `listKeys` (the keys of the list the items go into) outlives the reader.
-    CReader(const std::unordered_set<int32_t>& listKeys, CICalendarRead& out)
-        : m_out(out), m_listKeys(listKeys) {}
+    CReader(const std::unordered_set<int32_t>& listKeys, CICalendarRead& out,
+            CICalendarZones* zones)
+        : m_out(out), m_zones(zones), m_listKeys(listKeys) {}
     bool Read(const QByteArray& text, const std::vector<CPiece>& pieces);
     void SetCalendarZone(const QByteArray& tzid) { m_zones.SetCalendarZone(tzid); }
     bool KnowsCalendarZone() const { return m_zones.CalendarZone() != nullptr; }
@@ -1232,8 +1285,7 @@ bool CReader::ReadPieces(const QByteArray& text, const std::vector<CPiece>& piec
     std::string line;
     for (const CPiece& p : pieces)
         if (p.name == "VTIMEZONE")
-            if (icalcomponent* c = ParseComponent(text.constData(), p.begin, p.end, line))
-                m_zones.Add(c);
+            m_zones.Add(text, p.begin, p.end, line);
     std::vector<const CPiece*> read;
     for (const CPiece& p : pieces) {
         if (p.name == "VEVENT" || p.name == "VTODO")
@@ -1332,7 +1384,7 @@ bool ReadICalendar(const QByteArray& bytes, const CToDoDoc& list, CICalendarRead
 }
 
 bool ReadICalendar(const QByteArray& bytes, const std::unordered_set<int32_t>& listKeys,
-                   CICalendarRead& out) {
+                   CICalendarRead& out, CICalendarZones* zones) {
     out.items.clear();
     out.dropped.clear();
     out.error.clear();
@@ -1343,7 +1395,7 @@ bool ReadICalendar(const QByteArray& bytes, const std::unordered_set<int32_t>& l
         out.dropped.clear();
         return false;
     }
-    CReader reader(listKeys, out);
+    CReader reader(listKeys, out, zones);
     reader.SetCalendarZone(CalendarZoneName(text, pieces));
     if (!reader.Read(text, pieces)) {
         out.items.clear();

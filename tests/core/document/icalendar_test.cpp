@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -499,6 +500,74 @@ TEST_P(ICalendarHandTest, Imports) {
 
 INSTANTIATE_TEST_SUITE_P(Rfc5545, ICalendarHandTest, ::testing::ValuesIn(kHandCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Zones kept from one read for the next ----
+
+// A zone named "Office" at `offset` from UTC all year ("-0500").
+QByteArray OfficeZone(const QByteArray& offset) {
+    return "BEGIN:VTIMEZONE\nTZID:Office\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
+           "TZOFFSETFROM:" + offset + "\nTZOFFSETTO:" + offset +
+           "\nTZNAME:OFF\nEND:STANDARD\nEND:VTIMEZONE\n";
+}
+
+// A meeting at 09:00 office time on 15 January 2027, after `zones`.
+QByteArray OfficeMeeting(const QByteArray& zones) {
+    return Calendar((zones +
+                     "BEGIN:VEVENT\nUID:m1\nDTSTAMP:20260101T000000Z\n"
+                     "DTSTART;TZID=Office:20270115T090000\nSUMMARY:Meeting\nEND:VEVENT\n")
+                        .constData());
+}
+
+// Each read's items with the zones of the reads before it, and what a read alone gives.
+void ExpectReadAsAlone(const QByteArray& text, CICalendarZones& zones, CTimeStamp expected) {
+    const std::unordered_set<int32_t> noKeys;
+    CICalendarRead shared, alone;
+    ASSERT_TRUE(ReadICalendar(text, noKeys, shared, &zones)) << shared.error.toStdString();
+    ASSERT_TRUE(ReadICalendar(text, noKeys, alone)) << alone.error.toStdString();
+    ASSERT_EQ(shared.items.size(), 1u);
+    ASSERT_EQ(alone.items.size(), 1u);
+    EXPECT_EQ(shared.items[0]->GetDueMoment(), expected);
+    EXPECT_EQ(Fields(*shared.items[0]), Fields(*alone.items[0]));
+    EXPECT_EQ(shared.dropped, alone.dropped);
+}
+
+TEST_F(ICalendarTest, AZoneKeptForTheNextReadIsOnlyUsedForTheSameVtimezone) {
+    const struct {
+        const char* name;
+        QByteArray zones;
+        CTimeStamp due; // in Berlin (+0100 in January)
+    } reads[] = {
+        {"five hours behind", OfficeZone("-0500"), CTimeStamp(2027, 1, 15, 15, 0, 0)},
+        {"the same name, three ahead", OfficeZone("+0300"), CTimeStamp(2027, 1, 15, 7, 0, 0)},
+        {"five behind again", OfficeZone("-0500"), CTimeStamp(2027, 1, 15, 15, 0, 0)},
+        // A zone of an earlier read is not one this file knows: local time.
+        {"no VTIMEZONE", QByteArray(), CTimeStamp(2027, 1, 15, 9, 0, 0)},
+        // Of two zones of one name the file's first counts.
+        {"three ahead first", OfficeZone("+0300") + OfficeZone("-0500"),
+         CTimeStamp(2027, 1, 15, 7, 0, 0)},
+        {"five behind first", OfficeZone("-0500") + OfficeZone("+0300"),
+         CTimeStamp(2027, 1, 15, 15, 0, 0)},
+    };
+    CICalendarZones zones;
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name);
+        ExpectReadAsAlone(OfficeMeeting(r.zones), zones, r.due);
+    }
+}
+
+TEST_F(ICalendarTest, MoreZonesThanAreKeptStillGiveTheirOwnTimes) {
+    CICalendarZones zones;
+    // Offsets from -12:00 to +13:45 in steps of a quarter of an hour, each zone named "Office".
+    for (int quarters = -48; quarters < 56; ++quarters) {
+        const int minutes = std::abs(quarters) * 15;
+        const QByteArray offset = (quarters < 0 ? "-" : "+") +
+                                  QByteArray::number(minutes / 60).rightJustified(2, '0') +
+                                  QByteArray::number(minutes % 60).rightJustified(2, '0');
+        SCOPED_TRACE(offset.toStdString());
+        const CTimeStamp due(int32_t(CTimeStamp(2027, 1, 15, 10, 0, 0).GetTime() - quarters * 900));
+        ExpectReadAsAlone(OfficeMeeting(OfficeZone(offset)), zones, due);
+    }
+}
 
 // ---- Bad input ----
 
