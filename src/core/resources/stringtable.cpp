@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 struct Entry {
@@ -10,7 +13,7 @@ struct Entry {
 };
 
 // Keep the entries in numeric order.
-const Entry kStrings[] = {
+constexpr Entry kStrings[] = {
     {2, "Kalvory"},
     {3, "\nToDo List\nKalvory Document\nToDo Files (*.td2)\n.td2\nKalvory.Document.2\nKalvory " "Document"},
     {32768, "Main Window"},
@@ -138,26 +141,30 @@ const Entry kStrings[] = {
     {62272, "Kalvory cannot write %1 (%2), so it will not start when you log in."},
 };
 
-const QHash<unsigned, QString>& Table() {
-    static const QHash<unsigned, QString> table = [] {
-        QHash<unsigned, QString> t;
-        for (const Entry& e : kStrings)
-            t.insert(e.id, QString::fromUtf8(e.text));
-        return t;
-    }();
-    return table;
-}
+static_assert(std::adjacent_find(std::begin(kStrings), std::end(kStrings),
+                                 [](const Entry& a, const Entry& b) { return a.id >= b.id; }) ==
+                  std::end(kStrings),
+              "the strings are not in increasing numeric order");
 
 } // namespace
 
 std::optional<QString> FindString(unsigned id) {
-    const auto it = Table().constFind(id);
-    if (it == Table().constEnd())
+    // A string is made when it is first asked for, not the whole table at the start (per thread,
+    // so no lock is needed).
+    thread_local QHash<unsigned, QString> made;
+    if (const auto it = made.constFind(id); it != made.constEnd())
+        return *it;
+    const Entry* entry =
+        std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                         [](const Entry& e, unsigned wanted) { return e.id < wanted; });
+    if (entry == std::end(kStrings) || entry->id != id)
         return std::nullopt;
-    return *it;
+    return *made.insert(id, QString::fromUtf8(entry->text));
 }
 
-QString LoadString(unsigned id) { return FindString(id).value_or(QString()); }
+QString LoadString(unsigned id) {
+    return FindString(id).value_or(QString());
+}
 
 QStringList LoadStringList(unsigned id) {
     // The table never changes: each list is split once (per thread, so no lock is needed).
