@@ -2,6 +2,7 @@
 
 #include "model/clock.h"
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <unordered_map>
@@ -151,18 +152,21 @@ public:
         return true;
     }
     // The seconds since local midnight of `t`, and the key of its local day.
-    bool FindTimeOfDay(int32_t t, int32_t& seconds) {
+    // The local day of `t` (not negative) as the last day of the thread; false when its day
+    // has no single offset.
+    bool FindDay(int32_t t, time_detail::CLastDay& day) {
         Place place{};
         if (!Locate(t, place))
             return false;
-        seconds = place.secondsOfDay;
-        return true;
-    }
-    bool FindDayKey(int32_t t, int32_t& key) {
-        Place place{};
-        if (!Locate(t, place))
-            return false;
-        key = place.secondDay ? place.slot->secondKey : place.slot->firstKey;
+        const int64_t utcBegin = int64_t(place.slot->day) * 86400;
+        const int64_t midnight = place.slot->firstMidnight + (place.secondDay ? 86400 : 0);
+        const int64_t begin = std::max(utcBegin, midnight);
+        const int64_t end = std::min(utcBegin + 86400, midnight + 86400);
+        day.begin = static_cast<uint32_t>(begin);
+        day.length = static_cast<uint32_t>(end - begin);
+        day.midnight = static_cast<int32_t>(midnight);
+        day.key = place.secondDay ? place.slot->secondKey : place.slot->firstKey;
+        day.zone = time_detail::g_zoneGeneration;
         return true;
     }
     void Clear() {
@@ -210,17 +214,16 @@ CDayOffsets& DayOffsets() { return t_ownDayOffsets ? *t_ownDayOffsets : g_dayOff
 
 } // namespace
 
-namespace {
+namespace time_detail {
 unsigned g_zoneGeneration = 0;
-} // namespace
+thread_local CLastDays t_lastDays;
+} // namespace time_detail
 
 void TimeZoneChanged() {
     Cache().Clear();
     DayOffsets().Clear();
-    ++g_zoneGeneration;
+    ++time_detail::g_zoneGeneration;
 }
-
-unsigned TimeZoneGeneration() { return g_zoneGeneration; }
 
 CThreadTimeTables::CThreadTimeTables() {
     if (t_ownCache)
@@ -279,27 +282,35 @@ namespace {
 [[gnu::noinline]] int32_t SystemDayKey(CTimeStamp t) { return DayKey(LocalOf(t)); }
 } // namespace
 
-CTimeInterval TimeOfDay(CTimeStamp t) {
-    int32_t seconds = 0;
-    if (t.GetTime() >= 0 && DayOffsets().FindTimeOfDay(t.GetTime(), seconds))
-        return CTimeInterval(seconds);
+namespace {
+// The day of `t` as the thread's most recent day, the one before it kept; null when the day of
+// `t` has no single offset.
+const time_detail::CLastDay* RememberDay(CTimeStamp t) {
+    time_detail::CLastDay day;
+    if (t.GetTime() < 0 || !DayOffsets().FindDay(t.GetTime(), day))
+        return nullptr;
+    time_detail::CLastDays& last = time_detail::t_lastDays;
+    last.before = last.recent;
+    last.recent = day;
+    return &last.recent;
+}
+} // namespace
+
+CTimeInterval time_detail::TimeOfDayElsewhere(CTimeStamp t) {
+    if (const CLastDay* day = RememberDay(t))
+        return CTimeInterval(t.GetTime() - day->midnight);
     return SystemTimeOfDay(t);
 }
 
-CTimeStamp DateAtNoon(CTimeStamp t) { return t - TimeOfDay(t) + CTimeInterval(43200); }
+int32_t time_detail::LocalDayKeyElsewhere(CTimeStamp t) {
+    if (const CLastDay* day = RememberDay(t))
+        return day->key;
+    return SystemDayKey(t);
+}
 
 CTimeStamp Today() { return DateAtNoon(CTimeStamp::Now()); }
 
 CTimeInterval NowTimeOfDay() { return TimeOfDay(CTimeStamp::Now()); }
-
-int32_t LocalDayKey(CTimeStamp t) {
-    int32_t key = 0;
-    if (t.GetTime() >= 0 && DayOffsets().FindDayKey(t.GetTime(), key))
-        return key;
-    return SystemDayKey(t);
-}
-
-bool SameDay(CTimeStamp a, CTimeStamp b) { return LocalDayKey(a) == LocalDayKey(b); }
 
 bool SameTimeOfDay(CTimeInterval a, CTimeInterval b, bool withSeconds) {
     if (a.GetTotalMinutes() != b.GetTotalMinutes())

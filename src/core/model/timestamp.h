@@ -79,9 +79,43 @@ private:
 // Called after the process's time zone changed (TZ set again and tzset run): local components
 // are remembered per stamp, and this forgets them.
 void TimeZoneChanged();
+
+namespace time_detail {
+extern unsigned g_zoneGeneration;
+
+// The local days of the last two stamps whose time of day or day key a thread asked for, each
+// the stretch [begin, begin + length) of moments in that day and in one UTC day with one offset
+// from UTC, with the moment its local midnight was and its day key, under the time zone of
+// `zone`. Lists ask for the days of many items in a row on the same day, often beside one other
+// day (today's): those are answered here, inline.
+struct CLastDay {
+    uint32_t begin = 0;
+    uint32_t length = 0; // none
+    int32_t midnight = 0;
+    int32_t key = 0;
+    unsigned zone = 0;
+
+    bool Holds(CTimeStamp t) const {
+        return static_cast<uint32_t>(t.GetTime()) - begin < length && zone == g_zoneGeneration;
+    }
+};
+struct CLastDays {
+    CLastDay recent, before;
+    // The day that holds `t`, or null.
+    const CLastDay* Find(CTimeStamp t) const {
+        return recent.Holds(t) ? &recent : before.Holds(t) ? &before : nullptr;
+    }
+};
+extern thread_local CLastDays t_lastDays;
+
+// The answers for stamps outside the last days (their day becomes the most recent when it can).
+CTimeInterval TimeOfDayElsewhere(CTimeStamp t);
+int32_t LocalDayKeyElsewhere(CTimeStamp t);
+} // namespace time_detail
+
 // Counts the calls of TimeZoneChanged: a text made from local components stays valid while the
 // count stays the same.
-unsigned TimeZoneGeneration();
+inline unsigned TimeZoneGeneration() { return time_detail::g_zoneGeneration; }
 
 // Local components are remembered in tables that the threads share, and that only one thread at
 // a time may use: a thread that converts stamps while another one does makes one of these first,
@@ -99,12 +133,19 @@ private:
 
 // A number for the local calendar day of `t` (year·10000 + month·100 + day); equal for two
 // stamps exactly when SameDay holds, and ordered as the days are.
-int32_t LocalDayKey(CTimeStamp t);
+inline int32_t LocalDayKey(CTimeStamp t) {
+    const time_detail::CLastDay* day = time_detail::t_lastDays.Find(t);
+    return day ? day->key : time_detail::LocalDayKeyElsewhere(t);
+}
 
-CTimeInterval TimeOfDay(CTimeStamp t);
-CTimeStamp DateAtNoon(CTimeStamp t);
+inline CTimeInterval TimeOfDay(CTimeStamp t) {
+    const time_detail::CLastDay* day = time_detail::t_lastDays.Find(t);
+    return day ? CTimeInterval(t.GetTime() - day->midnight) : time_detail::TimeOfDayElsewhere(t);
+}
+
+inline CTimeStamp DateAtNoon(CTimeStamp t) { return t - TimeOfDay(t) + CTimeInterval(43200); }
 CTimeStamp Today();
 CTimeInterval NowTimeOfDay();
-bool SameDay(CTimeStamp a, CTimeStamp b);
+inline bool SameDay(CTimeStamp a, CTimeStamp b) { return LocalDayKey(a) == LocalDayKey(b); }
 bool SameTimeOfDay(CTimeInterval a, CTimeInterval b, bool withSeconds);
 int DaysInMonth(int year, int month);

@@ -221,6 +221,54 @@ TEST(TimeStampTest, ComponentsAreTheSystemsInEveryZone) {
     TestEnv::SetTimeZone("Europe/Berlin");
 }
 
+// The day of a stamp asked for just before is answered from what that lookup learnt: it must
+// end exactly at the local midnights and at the ends of the UTC days, hold beside a second day
+// asked for in turn, and be forgotten when the zone changes.
+TEST(TimeHelpersTest, TheDaysAskedForLastEndAtMidnightsAndAtZoneChanges) {
+    const auto expect = [](const char* zone, int32_t t, const std::string& what) {
+        const std::time_t tt = t;
+        std::tm tm{};
+        ASSERT_TRUE(localtime_r(&tt, &tm));
+        const CTimeStamp stamp(t);
+        EXPECT_EQ(TimeOfDay(stamp).GetTotalSeconds(), tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec)
+            << zone << " " << what << " " << t;
+        EXPECT_EQ(LocalDayKey(stamp), (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday)
+            << zone << " " << what << " " << t;
+    };
+    const int32_t utcMidnight = 1296518400; // 2011-02-01 00:00 UTC
+    const int32_t other = utcMidnight + 40 * 86400;
+    for (const char* zone : {"Europe/Berlin", "Asia/Kolkata", "America/New_York", "Australia/Lord_Howe"}) {
+        TestEnv::SetTimeZone(zone);
+        const std::time_t tt = utcMidnight;
+        std::tm tm{};
+        ASSERT_TRUE(localtime_r(&tt, &tm));
+        const int32_t localMidnight =
+            utcMidnight - (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) + 86400;
+        for (const int32_t edge : {utcMidnight, localMidnight, utcMidnight + 86400}) {
+            for (int32_t t = edge - 3; t <= edge + 3; ++t) {
+                expect(zone, t, "alone");
+                expect(zone, other, "the other day");
+                expect(zone, t, "after the other day");
+            }
+        }
+    }
+    // Days of a change of daylight saving: the stretch of the local day's first hour, learnt from
+    // the UTC day before, does not reach over the change.
+    TestEnv::SetTimeZone("Europe/Berlin");
+    for (const int32_t utcDay : {1301184000, 1319932800}) { // 27 March and 30 October 2011
+        for (const int32_t later : {3 * 3600, 12 * 3600, 22 * 3600}) {
+            expect("Europe/Berlin", utcDay - 1800, "the first hour");
+            expect("Europe/Berlin", utcDay + later, "later that day");
+        }
+    }
+    // The same moment in another zone.
+    TestEnv::SetTimeZone("Asia/Kolkata");
+    expect("Asia/Kolkata", utcMidnight + 20 * 3600, "before the change");
+    TestEnv::SetTimeZone("America/New_York");
+    expect("America/New_York", utcMidnight + 20 * 3600, "after the change");
+    TestEnv::SetTimeZone("Europe/Berlin");
+}
+
 TEST(TimeHelpersTest, TodayFollowsTheClock) {
     TestEnv::SetLocalNow(2026, 12, 18, 10, 0, 0);
     EXPECT_EQ(Today(), CTimeStamp(2026, 12, 18, 12, 0, 0));
