@@ -231,28 +231,42 @@ QString CArchiveReader::ReadStoredString() {
     return text;
 }
 
-QString CArchiveReader::ReadKeyword() {
+namespace {
+// Whether `bytes` decode to `text`: the decoding gives every byte its own character, so this holds
+// only for the bytes that `text` was decoded from.
+bool DecodesTo(const uint8_t* bytes, qsizetype size, const QString& text) {
+    if (text.size() != size)
+        return false;
+    const auto& table = DecodeTable();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < size; ++i)
+        if (table[bytes[i]] != chars[i])
+            return false;
+    return true;
+}
+} // namespace
+
+QString CArchiveReader::ReadSharedString() {
     const qsizetype start = m_pos;
     bool wide = false;
     const uint32_t length = ReadStringLength(wide);
-    const qsizetype lengthBytes = m_pos - start;
-    m_pos = start;
-    // Keywords are few and short; anything else is read as it is.
-    constexpr size_t kMostKept = 64;
-    constexpr uint32_t kLongestKept = 64;
-    if (wide || length > kLongestKept)
+    if (wide || length == 0) { // the 16-bit form is rare: read as it is
+        m_pos = start;
         return ReadString();
-    Need(lengthBytes + qsizetype(length));
-    const QByteArrayView stored(m_data.constData() + start, lengthBytes + qsizetype(length));
-    for (const auto& [bytes, text] : m_keywords)
-        if (QByteArrayView(bytes) == stored) {
-            m_pos += stored.size();
-            return text;
-        }
-    QString text = ReadString();
-    if (m_keywords.size() < kMostKept)
-        m_keywords.emplace_back(stored.toByteArray(), text);
-    return text;
+    }
+    Need(length);
+    // One place for the texts of each hash (a fixed seed: the same sharing on every run); a text
+    // of another hash that comes later takes the place over.
+    constexpr size_t kPlaces = 1024;
+    if (m_recentTexts.empty())
+        m_recentTexts.resize(kPlaces);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(m_data.constData()) + m_pos;
+    const QByteArrayView stored(bytes, qsizetype(length));
+    QString& recent = m_recentTexts[qHash(stored, size_t(0)) % kPlaces];
+    if (!DecodesTo(bytes, stored.size(), recent))
+        recent = DecodeWindows1252(bytes, stored.size());
+    m_pos += stored.size();
+    return recent;
 }
 
 QStringList CArchiveReader::ReadKeywords(uint32_t count) {
@@ -262,7 +276,7 @@ QStringList CArchiveReader::ReadKeywords(uint32_t count) {
     QStringList list;
     list.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        list.append(ReadKeyword());
+        list.append(ReadSharedString());
     constexpr size_t kMostKept = 64;
     constexpr qsizetype kLongestKept = 256;
     const QByteArrayView stored(m_data.constData() + start, m_pos - start);

@@ -104,9 +104,11 @@ public:
         }
         return ReadStoredString();
     }
-    // A keyword: as ReadString, but equal keywords read by this reader share one text.
-    QString ReadKeyword();
-    // `count` keywords (ReadKeyword each); equal lists read by this reader share one list.
+    // As ReadString, but a text equal to one that this reader gave a little before shares its
+    // string, as the copies of one item (the occurrences of a recurring one) share theirs in
+    // memory: for the texts of records, which repeat.
+    QString ReadSharedString();
+    // `count` keywords (ReadSharedString each); equal lists read by this reader share one list.
     QStringList ReadKeywords(uint32_t count);
 
     // Gives the memory of the whole pages already read back to the system. Only for data that
@@ -126,7 +128,7 @@ private:
     QByteArray m_data;
     qsizetype m_pos = 0;
     qsizetype m_released = 0; // the bytes before this are given back
-    std::vector<std::pair<QByteArray, QString>> m_keywords; // the keywords read so far
+    std::vector<QString> m_recentTexts; // by the hash of their stored bytes (empty until needed)
     std::vector<std::pair<QByteArray, QStringList>> m_keywordLists; // and their lists
     uint32_t m_docVersion;
 };

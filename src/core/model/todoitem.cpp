@@ -565,8 +565,8 @@ void CToDoItem::Serialize(CArchiveReader& ar) {
     }
     m_Status = static_cast<int16_t>(ar.ReadI16() & STATUS_KEPT_ON_LOAD);
     m_wPriority = ar.ReadU16();
-    m_szDescription = ar.ReadString();
-    m_szDetails = ar.ReadString();
+    m_szDescription = ar.ReadSharedString();
+    m_szDetails = ar.ReadSharedString();
     if (v >= kVersionPagerFields) {
         SetPagerAccess(ar.ReadString());
         SetPagerID(ar.ReadString());

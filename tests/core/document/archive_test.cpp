@@ -220,7 +220,7 @@ TEST(ArchiveTest, WideMarkerAfterTheMarkerIsAPlainLength) {
 
 namespace {
 
-TEST(ArchiveTest, EqualKeywordsShareOneTextAndEveryLengthFormReads) {
+TEST(ArchiveTest, EqualSharedTextsShareOneStringAndEveryLengthFormReads) {
     CArchiveWriter w;
     w.WriteString(Utf8("Home"));
     w.WriteString(Utf8("Work"));
@@ -238,12 +238,27 @@ TEST(ArchiveTest, EqualKeywordsShareOneTextAndEveryLengthFormReads) {
                                   Utf8("Home")};
     QStringList read;
     for (qsizetype i = 0; i < expected.size(); ++i)
-        read << r.ReadKeyword();
+        read << r.ReadSharedString();
     EXPECT_EQ(read, expected);
     EXPECT_TRUE(r.AtEnd());
     EXPECT_EQ(read[0].constData(), read[2].constData()) << "the second Home shares the first's text";
     EXPECT_NE(read[0].constData(), read[1].constData());
-    ExpectEndOfFile(Bytes({5, 'H', 'o'}), [](CArchiveReader& a) { a.ReadKeyword(); }, "cut keyword");
+    ExpectEndOfFile(Bytes({5, 'H', 'o'}), [](CArchiveReader& a) { a.ReadSharedString(); }, "cut text");
+
+    // Many texts of one length meet at the same places: each still reads as written, and one
+    // read again right after shares the string just read.
+    CArchiveWriter many;
+    for (int i = 0; i < 3000; ++i) {
+        many.WriteString(QStringLiteral("note %1").arg(i, 4, 10, QChar(u'0')));
+        many.WriteString(QStringLiteral("note %1").arg(i, 4, 10, QChar(u'0')));
+    }
+    CArchiveReader m(many.TakeData());
+    for (int i = 0; i < 3000; ++i) {
+        const QString text = m.ReadSharedString(), again = m.ReadSharedString();
+        ASSERT_EQ(text, QStringLiteral("note %1").arg(i, 4, 10, QChar(u'0')));
+        ASSERT_EQ(again, text);
+        ASSERT_EQ(again.constData(), text.constData()) << i;
+    }
 
     // Whole lists: equal ones share one list, and none is no list at all.
     CArchiveWriter lists;
