@@ -4,6 +4,8 @@
 #include "model/todoitem.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -14,12 +16,36 @@ CTimeStamp NoonOf(CTimeStamp t) {
     return t == CTimeStamp(0) ? t : DateAtNoon(t);
 }
 
-QString Ellipsis(const CToDoItem& item) {
-    return item.m_szDetails.isEmpty() ? QString() : QStringLiteral("...");
+// What follows the text of an item with notes.
+QStringView Ellipsis(const CToDoItem& item) {
+    return item.m_szDetails.isEmpty() ? QStringView() : QStringView(u"...");
 }
 
-QString OverduePrefix(const CToDoItem& item) {
-    return QStringLiteral("[%1] ").arg(item.m_wOverdueDays);
+// The pieces one after the other, in a string made at their length.
+QString Joined(std::initializer_list<QStringView> pieces) {
+    qsizetype length = 0;
+    for (const QStringView piece : pieces)
+        length += piece.size();
+    QString text(length, Qt::Uninitialized);
+    QChar* to = text.data();
+    for (const QStringView piece : pieces) {
+        std::copy(piece.begin(), piece.end(), to);
+        to += piece.size();
+    }
+    return text;
+}
+
+// The text of an overdue ToDo Item's node: "[days late] ", the description, the ellipsis.
+QString OverdueText(const CToDoItem& item) {
+    char16_t digits[8];
+    char16_t* end = digits + std::size(digits);
+    char16_t* first = end;
+    unsigned days = item.m_wOverdueDays;
+    do {
+        *--first = char16_t(u'0' + days % 10);
+        days /= 10;
+    } while (days);
+    return Joined({u"[", QStringView(first, end), u"] ", item.m_szDescription, Ellipsis(item)});
 }
 
 uint8_t PriorityMark(const CToDoItem& item) {
@@ -51,28 +77,30 @@ uint8_t StateMarkOf(const CToDoItem& item) {
 CItemNode OwnDayNode(CToDoItem& item, const CIntlSettings& intl) {
     CItemNode node;
     node.item = &item;
+    // A text without a prefix and without an ellipsis shares the description's.
+    const auto withEllipsis = [&item](const QString& text) {
+        return item.m_szDetails.isEmpty() ? text : Joined({text, Ellipsis(item)});
+    };
     switch (item.m_wType) {
     case ITEM_TODO:
         node.picture = PICTURE_TODO;
-        if (item.IsOverdue())
-            node.text = OverduePrefix(item);
-        node.text += item.m_szDescription;
+        node.text = item.IsOverdue() ? OverdueText(item) : withEllipsis(item.m_szDescription);
         break;
     case ITEM_APPOINTMENT:
     case ITEM_APPLICATION:
         node.picture = item.m_wType == ITEM_APPOINTMENT ? PICTURE_APPOINTMENT : PICTURE_APPLICATION;
-        node.text =
-            intl.FormatTime(item.m_DueTime, false) + QStringLiteral(" - ") + item.m_szDescription;
+        node.text = Joined({intl.FormatTime(item.m_DueTime, false), u" - ", item.m_szDescription,
+                            Ellipsis(item)});
         break;
     case ITEM_REMINDER:
         node.picture = PICTURE_REMINDER;
-        node.text = item.m_szDescription;
+        node.text = withEllipsis(item.m_szDescription);
         break;
     default:
         node.picture = PICTURE_DAY_EMPTY;
+        node.text = withEllipsis(QString());
         break;
     }
-    node.text += Ellipsis(item);
     node.stateMark = StateMarkOf(item);
     return node;
 }
@@ -95,7 +123,7 @@ CItemNode CarriedNode(CToDoItem& item) {
     CItemNode node;
     node.item = &item;
     node.picture = PICTURE_TODO;
-    node.text = OverduePrefix(item) + item.m_szDescription + Ellipsis(item);
+    node.text = OverdueText(item);
     node.stateMark = item.IsDone() ? MARK_DONE : MARK_OVERDUE;
     node.carried = true;
     return node;

@@ -270,6 +270,20 @@ TEST_F(DateTreeRulesTest, ACarriedDoneItemTakesTheDaysItWasLateAsItsOverdueCount
     EXPECT_EQ(tree.days[0].items.at(0).text, QStringLiteral("[6] Late"));
 }
 
+// The count shows every digit, however many days late.
+TEST_F(DateTreeRulesTest, TheOverdueCountShowsEveryDigit) {
+    for (const int late : {9, 10, 365, 4000}) {
+        const Case c{"",
+                     {{.day = -late, .text = "Late", .status = kDone, .notes = "notes", .doneDay = 0},
+                      {.kind = ITEM_PSEUDO}},
+                     ""};
+        const CDateTree tree = Build(c);
+        ASSERT_EQ(tree.days.size(), 1u);
+        EXPECT_EQ(tree.days[0].items.at(0).text,
+                  QStringLiteral("[%1] Late...").arg(QString::number(late)));
+    }
+}
+
 // The document calls with the first day less 24 hours: on the day daylight saving starts that
 // is 11:00 of the day before, which still stands for that day and gets no node.
 TEST_F(DateTreeRulesTest, AFromBoundAnHourOffNoonStandsForItsDay) {
