@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -327,11 +328,39 @@ int CDiagnosticLog::WriteItemLine(const char* what, long identity, QStringView t
     return static_cast<int>(length);
 }
 
+namespace {
+
+// Whether the four UTF-16 units of `units` are all printable ASCII (0x20..0x7E): each below 0x80,
+// each at least 0x20 (adding 0x60 reaches 0x80), none 0x7F (adding 1 reaches 0x80).
+bool PrintableAscii(uint64_t units) {
+    constexpr uint64_t kEach = 0x0001000100010001ull;
+    constexpr uint64_t kBit7 = 0x80 * kEach;
+    return (units & (0xFF80 * kEach)) == 0 && ((units + 0x60 * kEach) & kBit7) == kBit7 &&
+           ((units + kEach) & kBit7) == 0;
+}
+
+} // namespace
+
 char* PutLogText(char* to, QStringView text, bool keepLineBreaks) {
     static const char hex[] = "0123456789ABCDEF";
     const char16_t* from = text.utf16();
     const char16_t* const end = from + text.size();
     while (from != end) {
+        // Most texts are printable ASCII: four units at a time while they are (the first unit
+        // in the low bits, the first byte first).
+        if constexpr (std::endian::native == std::endian::little) {
+            for (uint64_t units = 0; end - from >= 4; from += 4, to += 4) {
+                std::memcpy(&units, from, sizeof units);
+                if (!PrintableAscii(units))
+                    break;
+                // The low bytes of the four units side by side.
+                units = (units | units >> 8) & 0x0000FFFF0000FFFFull;
+                const auto bytes = static_cast<uint32_t>(units | units >> 16);
+                std::memcpy(to, &bytes, sizeof bytes);
+            }
+        }
+        if (from == end)
+            break;
         const char16_t u = *from++;
         if (u >= 0x20 && u < 0x7F) {
             *to++ = char(u);

@@ -193,12 +193,6 @@ void CToDoItem::MarkDone() {
 
 // ---- Dates ----
 
-CTimeStamp CToDoItem::GetNoonDate(CTimeStamp t) const {
-    if (t == CTimeStamp(0))
-        t = m_DueDate;
-    return t == CTimeStamp(0) ? CTimeStamp(0) : DateAtNoon(t);
-}
-
 CTimeInterval CToDoItem::GetTimeOfDay(CTimeStamp t) const {
     return t == CTimeStamp(0) ? m_DueTime : TimeOfDay(t);
 }

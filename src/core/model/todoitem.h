@@ -59,7 +59,11 @@ public:
     void MarkDone();
 
     // Date and reminder operations (a stamp of 0 means the item's own date or time).
-    CTimeStamp GetNoonDate(CTimeStamp t = CTimeStamp(0)) const;
+    CTimeStamp GetNoonDate(CTimeStamp t = CTimeStamp(0)) const {
+        if (t == CTimeStamp(0))
+            t = m_DueDate;
+        return t == CTimeStamp(0) ? CTimeStamp(0) : DateAtNoon(t);
+    }
     CTimeInterval GetTimeOfDay(CTimeStamp t = CTimeStamp(0)) const;
     CTimeStamp GetDueMoment() const;
     CTimeStamp GetReminderDay() const;

@@ -219,7 +219,16 @@ QList<QString> TextsOfEveryKind() {
 }
 
 TEST(LogTextTest, IsQStringsUtf8WithTheControlCharactersEscaped) {
-    for (const QString& text : TextsOfEveryKind()) {
+    QList<QString> texts = TextsOfEveryKind();
+    // The units at the edges of printable ASCII, at every place within a run of plain text.
+    for (const char16_t edge : {0x00, 0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xFF, 0x100, 0x7FF, 0x800}) {
+        for (int at = 0; at < 9; ++at) {
+            QString text = QStringLiteral("abcdefghijk");
+            text[at] = QChar(edge);
+            texts << text;
+        }
+    }
+    for (const QString& text : texts) {
         for (const bool keep : {false, true}) {
             EXPECT_EQ(LogText(text, keep), EscapedUtf8(text, keep)) << text.toStdString();
             QByteArray room(text.size() * qsizetype(kLogTextGrowth) + 1, '#');
