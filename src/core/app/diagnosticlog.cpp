@@ -241,7 +241,8 @@ void CDiagnosticLog::Put(std::string_view prefix, char* buffer, size_t length) {
         return;
     }
     m_atLineStart = text[length - 1] == '\n';
-    std::memcpy(buffer, prefix.data(), prefix.size());
+    if (!prefix.empty()) // an empty view may have no bytes at all
+        std::memcpy(buffer, prefix.data(), prefix.size());
     const char* from = buffer;
     size_t left = prefix.size() + length;
     while (left > 0) {
