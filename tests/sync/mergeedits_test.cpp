@@ -3,6 +3,7 @@
 // must be the same.
 #include "mergeedits.h"
 
+#include "app/userinterface.h"
 #include "document/icalendar.h"
 #include "document/tododoc.h"
 #include "model/todoitem.h"
@@ -204,5 +205,41 @@ INSTANTIATE_TEST_SUITE_P(
                              {CStep::rekey, {5}},
                              {CStep::add, {3}, {{ITEM_TODO, 18, 0, 2, 3, "y'"}}}}}),
     [](const ::testing::TestParamInfo<CCase>& info) { return std::string(info.param.name); });
+
+// A reminder window that counts its closing.
+class CCountedWindow : public CReminderWindow {
+public:
+    explicit CCountedWindow(int& closed) : m_closed(closed) {}
+    void DestroyWindow() override {
+        ++m_closed;
+        delete this;
+    }
+
+private:
+    int& m_closed;
+};
+
+class MergeEditsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestEnv::SetLocalNow(2026, 12, 18, 10, 0); }
+};
+
+TEST_F(MergeEditsWindowTest, AnItemRemovedWithItsReminderWindowOpenClosesItAtOnce) {
+    CToDoDoc list;
+    for (const CSpec& s : kList)
+        list.AddItem(Make(s), false);
+    int closed = 0;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetItem(i)->m_szDescription == QStringLiteral("b-deleted"))
+            list.GetItem(i)->m_pReminderWnd = new CCountedWindow(closed);
+    CMergeEdits edits(list);
+    edits.Remove({100});
+    edits.Remove({101}); // "b" and "b-deleted", whose window is open
+    EXPECT_EQ(closed, 1);
+    edits.Apply();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(ChainKeysOf(list).count(101), 0u);
+    EXPECT_EQ(ChainKeysOf(list).count(100), 0u);
+}
 
 } // namespace
