@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include <string>
@@ -319,7 +320,10 @@ int CDiagnosticLog::WriteItemLine(const char* what, long identity, QStringView t
     to += whatLength;
     std::memcpy(to, " - (", 4);
     to += 4;
-    to = std::to_chars(to, to + 24, identity).ptr;
+    // Identities are stamps: their digits come quicker in 32 bits.
+    to = identity >= INT32_MIN && identity <= INT32_MAX
+             ? std::to_chars(to, to + 24, static_cast<int32_t>(identity)).ptr
+             : std::to_chars(to, to + 24, identity).ptr;
     *to++ = ')';
     *to++ = ' ';
     to = PutLogText(to, text);

@@ -209,7 +209,10 @@ CToDoItem* CDateTree::SelectedItem() const {
 }
 
 int CDateTree::FindDateNode(CTimeStamp noonDay) const {
-    // The days ascend: a node is added only for a day after the one before it.
+    // The days ascend: a node is added only for a day after the one before it. Most items of a
+    // view list lie before the first day (the overdue ones carried to today).
+    if (days.empty() || noonDay < days.front().day || noonDay > days.back().day)
+        return -1;
     const auto it = std::lower_bound(days.begin(), days.end(), noonDay,
                                      [](const CDateNode& n, CTimeStamp d) { return n.day < d; });
     return it != days.end() && it->day == noonDay ? static_cast<int>(it - days.begin()) : -1;
