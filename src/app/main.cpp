@@ -1,13 +1,11 @@
 // The desktop program's entry point: the toolkit, then the start-up sequence, the event loop and
 // the shut-down sequence, in that order.
 #include "app/kalvoryapp.h"
-#include "document/icalendar.h"
 
 #include <QApplication>
 #include <QSessionManager>
 
 int main(int argc, char** argv) {
-    EnableICalendarExport();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kalvory"));
     QApplication::setDesktopFileName(QStringLiteral("kalvory"));

@@ -3,6 +3,7 @@
 // iCalendar library, whose loading would slow down every other command, which runs on the lists
 // alone.
 #include "commands.h"
+#include "document/icalendar.h"
 
 #include <cerrno>
 #include <climits>
@@ -59,3 +60,13 @@ int RunSync(const QStringList&) { return HandOver(); }
 int RunPage(const QStringList&) { return HandOver(); }
 int ImportCalendar(const QString&, const QString&, bool) { return HandOver(); }
 int ExportCalendar(const QString&, const QString&, bool) { return HandOver(); }
+
+// The list exports reach the iCalendar form through the core's BuildICalendar. kalvory-cli hands
+// every iCalendar command over before a list is exported, so it links this one in the core's
+// place, and with it neither the core's iCalendar side nor its library. (Should anything else
+// of that side be linked in, the two definitions collide and the link fails.)
+QByteArray BuildICalendar(const CToDoDoc&, int* itemCount) {
+    if (itemCount)
+        *itemCount = 0;
+    return QByteArray();
+}

@@ -3,8 +3,6 @@
 
 #include <QCoreApplication>
 #if !defined(KALVORY_CLI_HANDOVER)
-#include "document/icalendar.h"
-
 #include <QGuiApplication>
 #endif
 
@@ -54,7 +52,6 @@ int main(int argc, char** argv) {
     SetHandOverArguments(argc, argv);
     app = std::make_unique<QCoreApplication>(argc, argv);
 #else
-    EnableICalendarExport();
     if (NeedsFonts(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,5 @@
 #include "testenv.h"
 
-#include "document/icalendar.h"
 #include "model/timestamp.h"
 
 #include <QDir>
@@ -41,7 +40,6 @@ void Init() {
     if (!std::getenv("TZ"))
         setenv("TZ", "Europe/Berlin", 1);
     tzset();
-    EnableICalendarExport();
     ResetApp();
 }
 

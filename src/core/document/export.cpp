@@ -4,6 +4,7 @@
 #include "app/savefile.h"
 #include "app/todoapp.h"
 #include "app/userinterface.h"
+#include "document/icalendar.h"
 #include "document/liststorage.h"
 #include "document/tododoc.h"
 #include "resources/stringtable.h"
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-ExportForm g_iCalendarForm = nullptr;
 
 enum : unsigned {
     IDS_SAVE_AS_FILTER = 35102,
@@ -121,10 +120,6 @@ private:
 
 } // namespace
 
-void SetICalendarExportForm(ExportForm form) {
-    g_iCalendarForm = form;
-}
-
 namespace {
 
 // The text or comma-separated export in UTF-8 pieces, one an item, the comma-separated header
@@ -166,10 +161,8 @@ bool IsTextForm(int saveType) {
 QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount) {
     if (itemCount)
         *itemCount = 0;
-    if (saveType == SAVE_ICALENDAR) {
-        Q_ASSERT_X(g_iCalendarForm != nullptr, "BuildExport", "EnableICalendarExport() not called");
-        return g_iCalendarForm != nullptr ? g_iCalendarForm(list, itemCount) : QByteArray();
-    }
+    if (saveType == SAVE_ICALENDAR)
+        return BuildICalendar(list, itemCount);
     if (!IsTextForm(saveType))
         return QByteArray();
     QByteArray out;

@@ -25,12 +25,6 @@ QByteArray BuildExport(const CToDoDoc& list, int saveType, int* itemCount = null
 using ExportSink = std::function<void(const QByteArray& piece)>;
 int WriteExportPieces(const CToDoDoc& list, int saveType, const ExportSink& sink);
 
-// What BuildExport gives for SAVE_ICALENDAR. Set once at the start of every program that exports
-// iCalendar (EnableICalendarExport, icalendar.h): the others, which never do, are linked without
-// the iCalendar side and its library. Without it SAVE_ICALENDAR gives an empty result.
-using ExportForm = QByteArray (*)(const CToDoDoc& list, int* itemCount);
-void SetICalendarExportForm(ExportForm form);
-
 enum class ExportResult {
     written,
     empty,  // no item to write: no file was created or touched

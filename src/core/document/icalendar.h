@@ -27,10 +27,6 @@ QByteArray BuildICalendar(const std::vector<const CToDoItem*>& items, const QStr
 // The same for the master list of `list`.
 QByteArray BuildICalendar(const CToDoDoc& list, int* itemCount = nullptr);
 
-// Lets BuildExport, ExportList and Save As write iCalendar (SetICalendarExportForm, export.h):
-// called once at the start of every program that exports it.
-void EnableICalendarExport();
-
 // What reading a calendar gave.
 struct CICalendarRead {
     std::vector<std::unique_ptr<CToDoItem>> items; // in file order, each series in day order

@@ -1,6 +1,5 @@
 // The iCalendar writer: one component per item, one series per chain.
 #include "document/icalendar.h"
-#include "document/export.h"
 #include "document/icalform_p.h"
 
 #include "document/tododoc.h"
@@ -418,10 +417,4 @@ QByteArray BuildICalendar(const CToDoDoc& list, int* itemCount) {
     const QString name =
         list.GetPathName().isEmpty() ? list.GetTitle() : QFileInfo(list.GetPathName()).fileName();
     return BuildICalendar(items, name, itemCount);
-}
-
-void EnableICalendarExport() {
-    SetICalendarExportForm([](const CToDoDoc& list, int* itemCount) {
-        return BuildICalendar(list, itemCount);
-    });
 }
