@@ -1173,19 +1173,26 @@ bool CReader::ExpandedSeries(CComponent& master, std::vector<std::unique_ptr<CTo
         icalrecur_iterator* it = icalrecur_iterator_new(*master.rule, master.start.raw);
         if (!it)
             return true;
+        bool ended = false; // the rule's instances past the range, or no more of them
         for (int i = 0; i < kMaxIterations && int64_t(made.size()) < limit && Step(); ++i) {
             const icaltimetype next = icalrecur_iterator_next(it);
-            if (icaltime_is_null_time(next) || next.year > kLastYear)
+            ended = icaltime_is_null_time(next) || next.year > kLastYear;
+            if (ended)
                 break;
             CWhen w = master.start;
             w.raw = next;
             CTimeStamp at;
             if (!MomentOf(w, at))
                 continue;
-            if (!add(at, w.isDate))
+            ended = !add(at, w.isDate);
+            if (ended)
                 break;
         }
         icalrecur_iterator_free(it);
+        // The steps ran out before the rule reached the end of the range (a rule every minute
+        // or hour that began years ago): what it holds there is left out, and the person told.
+        if (!ended && int64_t(made.size()) < limit)
+            ++m_out.dropped[QStringLiteral("RRULE")];
     } else {
         CTimeStamp at;
         if (MomentOf(master.start, at))

@@ -701,6 +701,34 @@ TEST_F(ICalendarTest, AmongManyComponentsTheFirstThatIsRefusedIsNamed) {
         << read.error.toStdString();
 }
 
+// A rule whose expansion runs out of steps before it reaches the days the list holds is not
+// dropped without a word: the summary names it.
+TEST_F(ICalendarTest, ARuleThatCannotReachTheRangeIsNamedAsLeftOut) {
+    struct Case {
+        const char* start;
+        const char* rule;
+        bool reaches;
+    } const cases[] = {
+        {"20200101T000000Z", "FREQ=MINUTELY", false},
+        {"20000101T000000Z", "FREQ=HOURLY", false},
+        {"19900101T000000Z", "FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0", true},
+        {"20261201T000000Z", "FREQ=HOURLY", true},
+        {"19000101T090000Z", "FREQ=DAILY;BYMONTH=2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.rule);
+        CToDoDoc list;
+        CICalendarRead read;
+        const QByteArray body = QByteArray("BEGIN:VEVENT\nUID:a\nDTSTART:") + c.start +
+                                "\nDURATION:PT1M\nRRULE:" + c.rule + "\nSUMMARY:Tick\nEND:VEVENT\n";
+        ASSERT_TRUE(ReadICalendar(Calendar(body.constData()), list, read))
+            << read.error.toStdString();
+        EXPECT_EQ(!read.items.empty(), c.reaches);
+        EXPECT_EQ(read.DroppedText().contains(QStringLiteral("RRULE")), !c.reaches)
+            << read.DroppedText().toStdString();
+    }
+}
+
 TEST_F(ICalendarTest, ARuleWithoutEndGivesAtMostAYearOfItems) {
     CToDoDoc list;
     CICalendarRead read;
