@@ -2,6 +2,8 @@
 
 #include "model/timestamp.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+
+#include <unistd.h>
 
 int CRecordingUserInterface::ShowMessage(const QString& text, unsigned style) {
     messages.push_back({text, style});
@@ -103,6 +107,28 @@ void WriteSettings(const QByteArray& content) {
     f.close();
     g_app->Intl().Load(g_app->Settings());
     g_app->Preferences().Load(g_app->Settings());
+}
+
+bool WaitForMail() {
+    const QDeadlineTimer deadline(10000);
+    while (g_app->MailSystem().Underway() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return g_app->MailSystem().Underway() == 0;
+}
+
+bool ProcessOutlives(const QString& pidFile) {
+    QFile pid(pidFile);
+    if (!pid.open(QIODevice::ReadOnly))
+        return false;
+    const QString stat = QStringLiteral("/proc/") + QString::fromLatin1(pid.readAll().trimmed()) +
+                         QStringLiteral("/stat");
+    const auto runs = [&stat] {
+        QFile f(stat);
+        return f.open(QIODevice::ReadOnly) && !f.readAll().contains(") Z ");
+    };
+    for (int i = 0; i < 50 && runs(); ++i)
+        ::usleep(20000);
+    return runs();
 }
 
 } // namespace TestEnv

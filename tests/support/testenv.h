@@ -41,4 +41,10 @@ QStringList LogLines(const QString& path);
 void ResetApp();
 // Rewrites kalvory3.ini with `content` and reloads the regional settings and preferences.
 void WriteSettings(const QByteArray& content);
+// Lets the event loop run until none of the application's mail is under way, ten seconds at
+// most; answers whether none is.
+bool WaitForMail();
+// Whether the process whose id the file at `pidFile` holds still runs (a zombie does not)
+// after up to a second given to it to end.
+bool ProcessOutlives(const QString& pidFile);
 } // namespace TestEnv

@@ -7,6 +7,8 @@
 #include "schedule/itemcommands.h"
 #include "testenv.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -15,8 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -94,6 +95,14 @@ QByteArray DecodeQuotedPrintable(const QByteArray& body) {
     return out;
 }
 
+using Result = CMailSystem::Result;
+
+// The message without its Message-ID line, which differs from one message to the next.
+QByteArray WithoutMessageId(QByteArray message) {
+    const qsizetype at = message.indexOf("\nMessage-ID: ");
+    return at < 0 ? message : message.remove(at, message.indexOf('\n', at + 1) - at);
+}
+
 class MailTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,6 +140,14 @@ protected:
         return texts;
     }
     QString Args() { return QString::fromUtf8(ReadAll(m_dir + QStringLiteral("/args"))); }
+    // A transport for which a recipient starting with "slow" starts a child and never ends
+    // (their ids in "slow" and "child"); it hands the others over after a moment.
+    void SlowForSomeSendmail() {
+        FakeSendmail("case \"$3\" in slow*)\n"
+                     "  echo $$ > \"$(dirname \"$0\")/slow\"\n"
+                     "  sleep 60 &\n  echo $! > \"$(dirname \"$0\")/child\"\n  wait ;;\n"
+                     "*) sleep 0.1 ;;\nesac");
+    }
 
     QString m_dir;
     std::unique_ptr<CToDoDoc> m_list;
@@ -256,16 +273,96 @@ TEST_F(MailTest, ATransportThatNeverEndsIsStoppedWithWhatItStarted) {
     FakeSendmail("sleep 60 &\necho $! > \"$(dirname \"$0\")/child\"\nyes");
     EXPECT_EQ(TestEnv::App().MailSystem().Send(QStringLiteral("me@example.org"), "x\n", 500),
               CMailSystem::Result::Failed);
-    const QByteArray child = ReadAll(m_dir + QStringLiteral("/child")).trimmed();
-    ASSERT_FALSE(child.isEmpty());
-    const auto running = [&] {
-        const QByteArray stat = ReadAll(QStringLiteral("/proc/") + QString::fromLatin1(child) +
-                                        QStringLiteral("/stat"));
-        return !stat.isEmpty() && !stat.contains(") Z ");
+    const QString child = m_dir + QStringLiteral("/child");
+    ASSERT_FALSE(ReadAll(child).trimmed().isEmpty());
+    EXPECT_FALSE(TestEnv::ProcessOutlives(child))
+        << "the transport's child " << ReadAll(child).toStdString() << " lives on";
+}
+
+TEST_F(MailTest, DeliverHandsOverTheMessageOfSendWithoutWaiting) {
+    FakeSendmail();
+    SetAddress(QStringLiteral("me@example.org"));
+    const QString input = m_dir + QStringLiteral("/input");
+    ASSERT_EQ(SendItemByMail(*m_list->GetItem(0)), Result::Sent);
+    const QByteArray sent = ReadAll(input);
+    QFile::remove(input);
+
+    std::vector<Result> results;
+    DeliverItemByMail(*m_list->GetItem(0), [&](Result r) { results.push_back(r); });
+    EXPECT_TRUE(results.empty()) << "told only from the event loop";
+    EXPECT_EQ(TestEnv::App().MailSystem().Underway(), 1);
+    ASSERT_TRUE(TestEnv::WaitForMail());
+    EXPECT_EQ(results, std::vector<Result>{Result::Sent});
+    EXPECT_EQ(S(Args()), "-i\n--\nme@example.org\n");
+    ASSERT_TRUE(sent.contains("Subject: Dentist"));
+    EXPECT_EQ(WithoutMessageId(ReadAll(input)), WithoutMessageId(sent));
+}
+
+TEST_F(MailTest, DeliverTellsHowEachMessageFaredOnce) {
+    const struct {
+        const char* name;
+        const char* then;
+        bool executable;
+        bool present;
+        const char* address;
+        Result result;
+        bool atOnce; // told before Deliver returns
+    } cases[] = {
+        {"sent", "exit 0", true, true, "me@example.org", Result::Sent, false},
+        {"no transport", "exit 0", true, false, "me@example.org", Result::NoMailSystem, true},
+        {"a transport that cannot run", "exit 0", false, true, "me@example.org", Result::CannotRun,
+         true},
+        {"a refused recipient", "exit 0", true, true, "a@x, b@y", Result::Failed, true},
+        {"a transport that fails", "exit 1", true, true, "me@example.org", Result::Failed, false},
+        {"a transport killed", "kill -9 $$", true, true, "me@example.org", Result::Failed, false},
     };
-    for (int i = 0; i < 50 && running(); ++i)
-        ::usleep(20000);
-    EXPECT_FALSE(running()) << "the transport's child " << child.toStdString() << " lives on";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = FakeSendmail(c.then, c.executable);
+        if (!c.present)
+            TestEnv::App().MailSystem() = CMailSystem({path + QStringLiteral(".missing")});
+        std::vector<Result> results;
+        TestEnv::App().MailSystem().Deliver(QString::fromUtf8(c.address), "x\n",
+                                            [&](Result r) { results.push_back(r); });
+        EXPECT_EQ(results.size(), c.atOnce ? 1u : 0u);
+        ASSERT_TRUE(TestEnv::WaitForMail());
+        EXPECT_EQ(results, std::vector<Result>{c.result});
+    }
+}
+
+TEST_F(MailTest, AtTheEndMailGetsAShortWhileAndWhatOutlastsItIsStopped) {
+    SlowForSomeSendmail();
+    CMailSystem& mail = TestEnv::App().MailSystem();
+    std::vector<QString> told;
+    for (const char* to : {"slow@example.org", "quick@example.org"})
+        mail.Deliver(QString::fromUtf8(to), "x\n", [&told, to](Result r) {
+            told.push_back(QString::fromUtf8(to) + (r == Result::Sent ? u'+' : u'-'));
+        });
+    ASSERT_EQ(mail.Underway(), 2);
+    mail.FinishDeliveries(1500);
+    EXPECT_EQ(mail.Underway(), 0);
+    EXPECT_EQ(told, (std::vector<QString>{QStringLiteral("quick@example.org+"),
+                                          QStringLiteral("slow@example.org-")}));
+    ASSERT_FALSE(ReadAll(m_dir + QStringLiteral("/child")).isEmpty());
+    EXPECT_FALSE(TestEnv::ProcessOutlives(m_dir + QStringLiteral("/slow")));
+    EXPECT_FALSE(TestEnv::ProcessOutlives(m_dir + QStringLiteral("/child")));
+}
+
+TEST_F(MailTest, AMailSystemReplacedStopsItsDeliveriesWithoutAWord) {
+    SlowForSomeSendmail();
+    int told = 0;
+    TestEnv::App().MailSystem().Deliver(QStringLiteral("slow@example.org"), "x\n",
+                                        [&told](Result) { ++told; });
+    const QString child = m_dir + QStringLiteral("/child");
+    const QDeadlineTimer deadline(10000);
+    while (ReadAll(child).isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_FALSE(ReadAll(child).isEmpty()) << "the transport started its child";
+    TestEnv::App().MailSystem() = CMailSystem({m_dir + QStringLiteral("/none")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, 0);
+    EXPECT_FALSE(TestEnv::ProcessOutlives(m_dir + QStringLiteral("/slow")));
+    EXPECT_FALSE(TestEnv::ProcessOutlives(m_dir + QStringLiteral("/child")));
 }
 
 TEST_F(MailTest, ARefusedRecipientRunsNothing) {
