@@ -7,7 +7,24 @@
 #include "notify/mailsystem.h"
 #include "notify/pagequeue.h"
 
-void EscalateReminders(CToDoDoc& list) {
+namespace {
+
+// Mails `item` without waiting; the log tells how it fared when the transport is done, in the
+// item's words of now (the item may be gone by then).
+void MailEscalation(const CToDoItem& item, long identity, int timeoutMs) {
+    DeliverItemByMail(
+        item,
+        [identity, description = item.m_szDescription](CMailSystem::Result result) {
+            WriteItemLog(result == CMailSystem::Result::Sent ? "Escalate - Mail"
+                                                             : "Escalate - Mail failed",
+                         identity, description);
+        },
+        timeoutMs);
+}
+
+} // namespace
+
+void EscalateReminders(CToDoDoc& list, int mailTimeoutMs) {
     CToDoApp* app = CToDoApp::Instance();
     if (!app || list.IsReadOnly())
         return;
@@ -30,11 +47,7 @@ void EscalateReminders(CToDoDoc& list) {
             QueuePage(item);
             WriteItemLog("Escalate - Page", identity, item.m_szDescription);
         }
-        if (prefs.EscalateByMail && prefs.EMailEnabled == 1 && app->MailSystem().IsAvailable()) {
-            if (SendItemByMail(item) == CMailSystem::Result::Sent)
-                WriteItemLog("Escalate - Mail", identity, item.m_szDescription);
-            else
-                WriteItemLog("Escalate - Mail failed", identity, item.m_szDescription);
-        }
+        if (prefs.EscalateByMail && prefs.EMailEnabled == 1 && app->MailSystem().IsAvailable())
+            MailEscalation(item, identity, mailTimeoutMs);
     }
 }

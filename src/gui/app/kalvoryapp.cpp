@@ -25,7 +25,9 @@
 
 namespace {
 constexpr int kSplashMs = 5000;
-}
+// How long the end of the program waits for mail still on its way before stopping it.
+constexpr int kExitMailMs = 3000;
+} // namespace
 
 CKalvoryApp::CKalvoryApp(const QStringList& arguments, CToDoApp* shared)
     : m_commandText(CommandLineText(arguments)), m_app(shared) {}
@@ -346,6 +348,7 @@ int CKalvoryApp::ExitInstance() {
     m_pageStatus.reset(); // empties the page queue after a cancelled or accepted call
     if (m_app && !m_bSecondInstance) {
         SaveKeywordsAtExit(*m_app);
+        m_app->MailSystem().FinishDeliveries(kExitMailMs);
         WriteLog("Kalvory Log Closing\n");
         CloseLog();
     }

@@ -72,6 +72,13 @@ public:
         waitWindows.push_back({text, icon});
     }
     void CloseWaitWindow() override { ++waitWindowsClosed; }
+    // The person may act while a process is waited for (the windows keep running).
+    bool WaitForProcess(QProcess& process, int timeoutMs) override {
+        ++processWaits;
+        if (duringProcessWait)
+            duringProcessWait();
+        return CRecordingUserInterface::WaitForProcess(process, timeoutMs);
+    }
 
     // The editor: the script edits the item and answers OK (true) or Cancel.
     bool EditItem(CToDoItem& item, CToDoDoc& list, bool& dateChanged) override {
@@ -128,6 +135,8 @@ public:
     std::vector<bool> waitCursor;
     std::vector<std::pair<QString, unsigned>> waitWindows;
     int waitWindowsClosed = 0;
+    int processWaits = 0;
+    std::function<void()> duringProcessWait;
     std::function<bool(CToDoItem&, CToDoDoc&, bool&)> editor;
     std::vector<CToDoItem*> edited;
     std::deque<int> purgeAnswers; // the days chosen; 0 or less: Cancel

@@ -7,13 +7,16 @@
 #include "testenv.h"
 
 #include "app/kalvoryapp.h"
+#include "app/mainframe.h"
 #include "app/paths.h"
 #include "document/tododoc.h"
 #include "model/clock.h"
 #include "model/todoitem.h"
 #include "notify/mailsystem.h"
 #include "schedule/scheduler.h"
+#include "view/todochildframe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -37,15 +40,21 @@ protected:
         m_dir = TestEnv::TempDir() + QStringLiteral("/escalation");
         QDir(m_dir).removeRecursively();
         QDir().mkpath(m_dir);
+        Transport();
+    }
+    // A transport that records the message and its recipient, then does `then`.
+    void Transport(const char* then = "") {
         const QString transport = m_dir + QStringLiteral("/sendmail");
         QFile f(transport);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("#!/bin/sh\ncat >> \"$(dirname \"$0\")/mail\"\necho \"$3\" >> "
                 "\"$(dirname \"$0\")/sent\"\n");
+        f.write(then);
         f.close();
         QFile::setPermissions(transport, QFile::ReadOwner | QFile::ExeOwner);
         TestEnv::App().MailSystem() = CMailSystem({transport});
     }
+    static bool MailUnderway() { return TestEnv::App().MailSystem().Underway() > 0; }
     void TearDown() override {
         m_app.reset();
         TestEnv::App().MailSystem() = CMailSystem({m_dir + QStringLiteral("/none")});
@@ -103,6 +112,7 @@ TEST_F(EscalationTest, AnUnansweredWindowPagesAndMailsItsItemOnceAfterTheSetMinu
     EXPECT_TRUE(Read("sent").isEmpty());
 
     TickAt(10, 47);
+    ASSERT_TRUE(WaitFor([] { return !MailUnderway(); }));
     EXPECT_EQ(Read("sent"), QByteArray("me@example.org\n"));
     EXPECT_TRUE(Read("mail").contains("Subject: Meeting"));
     ASSERT_TRUE(WaitFor([&] { return sim.Accepted().size() == 1; }, 15000));
@@ -132,6 +142,53 @@ TEST_F(EscalationTest, OffByDefaultTheWindowSendsNothing) {
     EXPECT_TRUE(Queue().isEmpty());
     EXPECT_TRUE(Read("sent").isEmpty());
     EXPECT_TRUE(GuiTest::LogLines(LogFilePath()).filter(QStringLiteral("Escalate")).isEmpty());
+}
+
+// The mail is on its way while the program goes on: the list is closed meanwhile, and the
+// program ends before the transport does; the exit waits a little for it, then stops it.
+TEST_F(EscalationTest, AMailUnderwayOutlivesItsListAndIsSettledAtTheExit) {
+    const struct {
+        const char* name;
+        bool ends; // the transport ends while the exit waits
+        const char* logged;
+    } cases[] = {
+        {"ends during the exit", true, "Escalate - Mail - (%1) Meeting"},
+        {"outlasts the exit's wait", false, "Escalate - Mail failed - (%1) Meeting"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString gate = m_dir + QStringLiteral("/gate");
+        QFile::remove(gate);
+        Transport("while [ ! -e \"$(dirname \"$0\")/gate\" ]; do sleep 0.05; done\n");
+        CToDoItem* item =
+            Start(QStringLiteral("/dev/null"), "EscalateByMail=1\r\nEscalateAfter=2\r\n");
+        ASSERT_NE(item, nullptr);
+        const QString line = QString::fromUtf8(c.logged).arg(item->m_CreationDateTime.GetTime());
+        TickAt(10, 45);
+        ASSERT_NE(item->m_pReminderWnd, nullptr);
+        TickAt(10, 47);
+        ASSERT_TRUE(MailUnderway());
+        TickAt(10, 48); // the ticks go on
+
+        const std::vector<CToDoChildFrame*> frames = m_app->MainFrame()->Frames();
+        ASSERT_EQ(frames.size(), 1u);
+        frames.front()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(TestEnv::App().OpenLists().empty()) << "the list is gone";
+        ASSERT_TRUE(MailUnderway());
+
+        if (c.ends) {
+            QFile f(gate);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        m_app.reset();
+        EXPECT_FALSE(MailUnderway());
+        const QStringList log = GuiTest::LogLines(LogFilePath());
+        const qsizetype closing = log.lastIndexOf(QStringLiteral("Kalvory Log Closing"));
+        ASSERT_GT(closing, 0);
+        EXPECT_EQ(log[closing - 1], line) << "settled before the log closes";
+        EXPECT_EQ(log.count(line), 1);
+    }
 }
 
 } // namespace
