@@ -50,8 +50,7 @@ CRadicale& Server() {
     return server;
 }
 
-CSyncReport Sync(CDavClient& client, CToDoDoc& list, const QUrl& calendar) {
-    CSyncEngine engine(client);
+CSyncReport Sync(CSyncEngine& engine, CToDoDoc& list, const QUrl& calendar) {
     CSyncReport report;
     QEventLoop loop;
     engine.Run(list, calendar, [&](const CSyncReport& r) {
@@ -60,6 +59,11 @@ CSyncReport Sync(CDavClient& client, CToDoDoc& list, const QUrl& calendar) {
     });
     loop.exec();
     return report;
+}
+
+CSyncReport Sync(CDavClient& client, CToDoDoc& list, const QUrl& calendar) {
+    CSyncEngine engine(client);
+    return Sync(engine, list, calendar);
 }
 
 // A fresh calendar, and a copy of a 10,000-item list saved as a file of its own.
@@ -109,13 +113,15 @@ double ProcessSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The timed part of an iteration (entered with the timing paused): one sync, and what it sent.
-// "cpu_s" is the processor time the sync took on this side, the server's waits left out.
-void TimedSync(benchmark::State& state, CDavClient& client, CToDoDoc& list, const QUrl& calendar) {
+// The timed part of an iteration (entered with the timing paused): one sync by `engine` (a new
+// one without), and what it sent. "cpu_s" is the processor time the sync took on this side, the
+// server's waits left out.
+void TimedSync(benchmark::State& state, CDavClient& client, CToDoDoc& list, const QUrl& calendar,
+               CSyncEngine* engine = nullptr) {
     const int puts = client.Sent("PUT"), gets = client.Sent("GET"), requests = Requests(client);
     state.ResumeTiming();
     const double cpu = ProcessSeconds();
-    const CSyncReport r = Sync(client, list, calendar);
+    const CSyncReport r = engine ? Sync(*engine, list, calendar) : Sync(client, list, calendar);
     state.counters["cpu_s"] = ProcessSeconds() - cpu;
     if (!r.inSync)
         state.SkipWithError(qPrintable(r.error));
@@ -202,9 +208,11 @@ void BM_FirstSyncIntoAnEmptyList(benchmark::State& state) {
 }
 
 // A list in sync with a calendar that holds its items, made once for every repetition (making
-// it takes Radicale minutes for 10,000 items).
+// it takes Radicale minutes for 10,000 items). Its engine lives as long as the list, as the
+// desktop program's does while the list is open.
 struct CInSync {
     CDavClient client;
+    CSyncEngine engine{client};
     std::unique_ptr<CToDoDoc> list;
     QUrl calendar;
     bool ok = false;
@@ -219,8 +227,8 @@ CInSync& ListInSync() {
         // The first sync takes the calendar's resources as the list's (a generated chain that
         // the calendar's form does not give back exactly is kept twice); a second one finds
         // nothing to do.
-        p.ok = Sync(p.client, *p.list, p.calendar).inSync &&
-               Sync(p.client, *p.list, p.calendar).uploaded == 0;
+        p.ok = Sync(p.engine, *p.list, p.calendar).inSync &&
+               Sync(p.engine, *p.list, p.calendar).uploaded == 0;
     }
     return p;
 }
@@ -237,7 +245,18 @@ void BM_IncrementalSyncAfterOneChange(benchmark::State& state) {
                 p.list->GetItem(i)->m_szDescription = QStringLiteral("changed %1").arg(++n);
                 break;
             }
-        TimedSync(state, p.client, *p.list, p.calendar);
+        TimedSync(state, p.client, *p.list, p.calendar, &p.engine);
+    }
+}
+
+// The periodic sync when neither side changed anything: one request, and no state written.
+void BM_IncrementalSyncWithNoChange(benchmark::State& state) {
+    CInSync& p = ListInSync();
+    if (!p.ok)
+        state.SkipWithError("the first sync failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        TimedSync(state, p.client, *p.list, p.calendar, &p.engine);
     }
 }
 
@@ -264,6 +283,7 @@ BENCHMARK(BM_FirstSync)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FirstSyncWithAFilledCalendar)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FirstSyncIntoAnEmptyList)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_IncrementalSyncAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IncrementalSyncWithNoChange)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TMPDIR") && QFileInfo(QStringLiteral("/dev/shm")).isWritable())

@@ -81,12 +81,14 @@ void CSyncEngine::Run(CToDoDoc& list, const QUrl& collection,
     m_stopped = false;
     m_merged = false;
     m_token.clear();
+    m_lastFingerprints = std::move(m_fingerprints);
+    m_fingerprints.clear();
     QString error;
-    if (!m_state.Read(m_statePath, m_collection.toString(QUrl::RemoveUserInfo), error))
+    if (!m_stateFile.Read(m_statePath, m_collection.toString(QUrl::RemoveUserInfo), m_state, error))
         WriteLog("Sync - %s, comparing every item\n", qPrintable(error));
     // The changes since the last sync where the calendar offers them (RFC 6578), else the
     // whole listing.
-    m_client.Send("REPORT", m_collection, SyncCollection(m_state.syncToken),
+    m_client.Send("REPORT", m_collection, SyncCollection(m_state->syncToken),
                   {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
                   [this](const CDavReply& r) { Changed(r); });
 }
@@ -102,8 +104,8 @@ void CSyncEngine::Changed(const CDavReply& reply) {
         return;
     }
     m_token = ms.syncToken;
-    if (!m_state.syncToken.isEmpty())
-        for (const CSyncedUnit& unit : m_state.units)
+    if (!m_state->syncToken.isEmpty())
+        for (const CSyncedUnit& unit : m_state->units)
             for (const CSyncedResource& r : unit.resources)
                 m_remote[r.path] = r.etag;
     const QString self = m_collection.path(QUrl::FullyDecoded);
@@ -167,7 +169,14 @@ QByteArray CSyncEngine::Fingerprint(const std::vector<const CToDoItem*>& items) 
     ar.WriteBytes(m_zone);
     for (const CToDoItem* item : items)
         item->Serialize(ar);
-    return QCryptographicHash::hash(ar.Data(), QCryptographicHash::Sha256).toHex();
+    if (const auto known = m_fingerprints.constFind(ar.Data()); known != m_fingerprints.cend())
+        return known.value();
+    if (const auto last = m_lastFingerprints.constFind(ar.Data());
+        last != m_lastFingerprints.cend())
+        return m_fingerprints.insert(last.key(), last.value()).value();
+    QByteArray fingerprint =
+        QCryptographicHash::hash(ar.Data(), QCryptographicHash::Sha256).toHex();
+    return m_fingerprints.insert(ar.TakeData(), std::move(fingerprint)).value();
 }
 
 void CSyncEngine::TakeForm(CUnit& unit, const std::vector<const CToDoItem*>& items) const {
@@ -183,7 +192,7 @@ void CSyncEngine::Plan() {
             byKey[item->m_CreationDateTime.GetTime()].push_back(item);
 
     std::set<QString> claimed; // remote paths some unit accounts for
-    for (const CSyncedUnit& synced : m_state.units) {
+    for (const CSyncedUnit& synced : m_state->units) {
         auto unit = std::make_unique<CUnit>();
         unit->synced = &synced;
         unit->keys = synced.keys;
@@ -543,19 +552,20 @@ void CSyncEngine::Finish(const QString& error) {
     m_stopped = true;
     // What was done is remembered even when the sync stopped half-way: a unit not yet done
     // keeps what the last sync left.
-    CSyncState next;
-    next.collection = m_collection.toString(QUrl::RemoveUserInfo);
-    next.syncToken = m_token;
+    auto next = std::make_shared<CSyncState>();
+    next->collection = m_collection.toString(QUrl::RemoveUserInfo);
+    next->syncToken = m_token;
+    next->units.reserve(m_units.size());
     for (const auto& unit : m_units) {
         const bool merged = unit->action != CUnit::upload && unit->action != CUnit::deleteRemote;
         if (unit->resultValid && (error.isEmpty() || (merged && m_merged)))
-            next.units.push_back(unit->result);
+            next->units.push_back(unit->result);
         else if (!error.isEmpty() && unit->synced)
-            next.units.push_back(*unit->synced);
+            next->units.push_back(*unit->synced);
     }
     QString writeError;
     // Before the merge nothing changed on either side: the old state still holds.
-    if ((error.isEmpty() || m_merged) && !next.Write(m_statePath, writeError))
+    if ((error.isEmpty() || m_merged) && !m_stateFile.Write(m_statePath, next, writeError))
         WriteLog("Sync - the state %s could not be written: %s\n", qPrintable(m_statePath),
                  qPrintable(writeError));
     if (!error.isEmpty())

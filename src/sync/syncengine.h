@@ -2,6 +2,7 @@
 
 #include "syncstate.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -94,8 +95,9 @@ private:
     std::function<void(const CSyncReport&)> m_done;
     std::function<bool()> m_mayMerge;
     CSyncReport m_report;
-    CSyncState m_state;
-    std::map<QString, QString> m_remote; // path -> etag
+    CSyncStateFile m_stateFile;                // kept from one sync to the next
+    std::shared_ptr<const CSyncState> m_state; // what the last sync left
+    std::map<QString, QString> m_remote;       // path -> etag
     std::vector<std::unique_ptr<CUnit>> m_units;
     std::map<QString, CFetched> m_fetched; // path -> what GET answered
     bool m_listChanged = false;
@@ -104,4 +106,8 @@ private:
     // What the merge under way does to the list, and the time zones of what it read so far.
     std::unique_ptr<CMergeEdits> m_edits;
     std::unique_ptr<CICalendarZones> m_readZones;
+    // The fingerprints taken in this sync and in the last one, by what they were taken of: the
+    // items that did not change since are not hashed again.
+    mutable QHash<QByteArray, QByteArray> m_fingerprints;
+    mutable QHash<QByteArray, QByteArray> m_lastFingerprints;
 };

@@ -2,6 +2,7 @@
 
 #include "app/savefile.h"
 
+#include <QChar>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,31 +63,172 @@ bool CSyncState::Read(const QString& path, const QString& forCollection, QString
     return true;
 }
 
-bool CSyncState::Write(const QString& path, QString& error) const {
-    QJsonArray unitArray;
-    for (const CSyncedUnit& unit : units) {
-        QJsonArray keys;
-        for (int32_t k : unit.keys)
-            keys.append(qint64(k));
-        QJsonArray resources;
-        for (const CSyncedResource& r : unit.resources)
-            resources.append(QJsonObject{{QStringLiteral("uid"), QString::fromUtf8(r.uid)},
-                                         {QStringLiteral("path"), r.path},
-                                         {QStringLiteral("etag"), r.etag}});
-        unitArray.append(
-            QJsonObject{{QStringLiteral("keys"), keys},
-                        {QStringLiteral("digest"), QString::fromLatin1(unit.digest)},
-                        {QStringLiteral("fingerprint"), QString::fromLatin1(unit.fingerprint)},
-                        {QStringLiteral("resources"), resources}});
+namespace {
+
+char HexDigit(unsigned v) {
+    return char(v < 10 ? '0' + v : 'a' + v - 10);
+}
+
+// `text` as a JSON string: UTF-8, with the escapes QJsonDocument writes (a surrogate without
+// its other half as \uXXXX).
+void AppendString(QByteArray& out, QStringView text) {
+    // Each UTF-16 unit takes at most six bytes (\uXXXX).
+    const qsizetype start = out.size();
+    out.resize(start + 6 * text.size() + 2);
+    char* cursor = out.data() + start;
+    const auto put = [&cursor](unsigned c) { *cursor++ = char(c); };
+    const auto escape = [&](char16_t u) {
+        put('\\');
+        switch (u) {
+        case u'"':
+            return put('"');
+        case u'\\':
+            return put('\\');
+        case u'\b':
+            return put('b');
+        case u'\f':
+            return put('f');
+        case u'\n':
+            return put('n');
+        case u'\r':
+            return put('r');
+        case u'\t':
+            return put('t');
+        default:
+            put('u');
+            for (int shift = 12; shift >= 0; shift -= 4)
+                put(HexDigit((u >> shift) & 0xf));
+        }
+    };
+    put('"');
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p != end) {
+        const char16_t u = *p++;
+        if (u < 0x80) {
+            if (u < 0x20 || u == u'"' || u == u'\\')
+                escape(u);
+            else
+                put(u);
+        } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *p++);
+            put(0xf0 | (c >> 18));
+            put(0x80 | ((c >> 12) & 0x3f));
+            put(0x80 | ((c >> 6) & 0x3f));
+            put(0x80 | (c & 0x3f));
+        } else if (QChar::isSurrogate(u)) {
+            escape(u);
+        } else if (u < 0x800) {
+            put(0xc0 | (u >> 6));
+            put(0x80 | (u & 0x3f));
+        } else {
+            put(0xe0 | (u >> 12));
+            put(0x80 | ((u >> 6) & 0x3f));
+            put(0x80 | (u & 0x3f));
+        }
     }
-    const QJsonObject root{{QStringLiteral("format"), kFormat},
-                           {QStringLiteral("collection"), collection},
-                           {QStringLiteral("token"), syncToken},
-                           {QStringLiteral("units"), unitArray}};
-    const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    put('"');
+    out.truncate(cursor - out.constData());
+}
+
+// `bytes`, the text `decode` makes of them, as a JSON string; printable ASCII goes as it is.
+void AppendString(QByteArray& out, const QByteArray& bytes, QString (*decode)(QByteArrayView)) {
+    for (const char c : bytes)
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\')
+            return AppendString(out, decode(bytes));
+    out += '"';
+    out += bytes;
+    out += '"';
+}
+
+QString FromUtf8(QByteArrayView bytes) {
+    return QString::fromUtf8(bytes);
+}
+
+QString FromLatin1(QByteArrayView bytes) {
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+QByteArray CSyncState::ToJson() const {
+    QByteArray out;
+    out.reserve(qsizetype(units.size()) * 256 + 256);
+    out += "{\"collection\":";
+    AppendString(out, collection);
+    out += ",\"format\":" + QByteArray::number(kFormat) + ",\"token\":";
+    AppendString(out, syncToken);
+    out += ",\"units\":[";
+    for (size_t i = 0; i < units.size(); ++i) {
+        const CSyncedUnit& unit = units[i];
+        out += i ? ",{\"digest\":" : "{\"digest\":";
+        AppendString(out, unit.digest, FromLatin1);
+        out += ",\"fingerprint\":";
+        AppendString(out, unit.fingerprint, FromLatin1);
+        out += ",\"keys\":[";
+        for (size_t k = 0; k < unit.keys.size(); ++k) {
+            if (k)
+                out += ',';
+            out += QByteArray::number(unit.keys[k]);
+        }
+        out += "],\"resources\":[";
+        for (size_t r = 0; r < unit.resources.size(); ++r) {
+            const CSyncedResource& resource = unit.resources[r];
+            out += r ? ",{\"etag\":" : "{\"etag\":";
+            AppendString(out, resource.etag);
+            out += ",\"path\":";
+            AppendString(out, resource.path);
+            out += ",\"uid\":";
+            AppendString(out, resource.uid, FromUtf8);
+            out += '}';
+        }
+        out += "]}";
+    }
+    out += "]}";
+    return out;
+}
+
+bool CSyncState::Write(const QString& path, QString& error) const {
+    const QByteArray data = ToJson();
     // Most syncs change nothing: the file, and the disk's flush, are spared then.
     if (QFile file(path);
         file.size() == data.size() && file.open(QIODevice::ReadOnly) && file.readAll() == data)
         return true;
     return WriteFileAtomically(path, data, &error, 0600);
+}
+
+bool CSyncStateFile::Read(const QString& path, const QString& collection,
+                          std::shared_ptr<const CSyncState>& state, QString& error) {
+    const QByteArray stamp = FileStamp(path);
+    if (m_state && !m_stamp.isEmpty() && stamp == m_stamp && path == m_path &&
+        m_state->collection == collection) {
+        state = m_state;
+        return true;
+    }
+    auto read = std::make_shared<CSyncState>();
+    const bool ok = read->Read(path, collection, error);
+    // A file that changed while it was read is read again next time, and so is a damaged one.
+    Keep(path, ok && FileStamp(path) == stamp ? stamp : QByteArray(), read);
+    state = std::move(read);
+    return ok;
+}
+
+bool CSyncStateFile::Write(const QString& path, std::shared_ptr<const CSyncState> state,
+                           QString& error) {
+    if (m_state && !m_stamp.isEmpty() && path == m_path && *m_state == *state &&
+        FileStamp(path) == m_stamp)
+        return true;
+    if (!state->Write(path, error)) {
+        Keep(path, QByteArray(), nullptr);
+        return false;
+    }
+    Keep(path, FileStamp(path), std::move(state));
+    return true;
+}
+
+void CSyncStateFile::Keep(const QString& path, const QByteArray& stamp,
+                          std::shared_ptr<const CSyncState> state) {
+    m_path = path;
+    m_stamp = stamp;
+    m_state = std::move(state);
 }

@@ -4,6 +4,7 @@
 #include "radicale.h"
 #include "testenv.h"
 
+#include "app/savefile.h"
 #include "davclient.h"
 #include "discovery.h"
 #include "document/tododoc.h"
@@ -17,6 +18,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -138,6 +142,9 @@ protected:
 
     CSyncReport Sync(CToDoDoc& list, CDavClient& over) {
         CSyncEngine engine(over);
+        return Sync(engine, list);
+    }
+    CSyncReport Sync(CSyncEngine& engine, CToDoDoc& list) {
         CSyncReport report;
         QEventLoop loop;
         engine.Run(list, calendar, [&](const CSyncReport& r) {
@@ -240,6 +247,73 @@ TEST_F(SyncTest, FirstSyncGoesUpAndASecondListComesDownEqual) {
         EXPECT_EQ(QFileInfo(stateFile.fileName()).lastModified(), longAgo)
             << S(list->GetPathName());
     }
+}
+
+// The desktop program keeps one engine for as long as a list is open: it holds the state between
+// syncs, and takes the file's again once another program changed it.
+TEST_F(SyncTest, AnEngineKeptBetweenSyncsFollowsTheStateFileOnDisk) {
+    std::unique_ptr<CToDoDoc> a, b;
+    TwoInSync(a, b);
+    const QString statePath = CSyncState::PathFor(a->GetPathName());
+    CSyncEngine kept(client);
+    ASSERT_TRUE(Sync(kept, *a).inSync);
+
+    // Nothing changed: the file stays as it is, not even written again with the same bytes.
+    const QByteArray stamp = FileStamp(statePath);
+    ASSERT_FALSE(stamp.isEmpty());
+    const CSyncReport idle = Sync(kept, *a);
+    ASSERT_TRUE(idle.inSync) << S(idle.error);
+    EXPECT_EQ(FileStamp(statePath), stamp);
+
+    // A change goes up, and the file written holds what a new engine needs to find nothing to do.
+    a->GetItem(IndexOf(*a, QStringLiteral("Buy milk")))->m_szDescription =
+        QStringLiteral("Buy oat milk");
+    const CSyncReport up = Sync(kept, *a);
+    ASSERT_TRUE(up.inSync) << S(up.error);
+    EXPECT_EQ(up.uploaded, 1);
+    EXPECT_NE(FileStamp(statePath), stamp);
+    const CSyncReport fresh = Sync(*a);
+    ASSERT_TRUE(fresh.inSync) << S(fresh.error);
+    EXPECT_EQ(fresh.uploaded + fresh.downloaded + fresh.conflicts, 0);
+
+    // Another program syncs the list meanwhile and takes b's change into it: the kept engine
+    // reads the state that one left instead of finding the item changed on both sides.
+    b->GetItem(IndexOf(*b, QStringLiteral("Dentist")))->m_szDescription =
+        QStringLiteral("Dentist moved");
+    ASSERT_TRUE(Sync(*b).inSync);
+    const CSyncReport other = Sync(*a);
+    ASSERT_TRUE(other.inSync) << S(other.error);
+    ASSERT_EQ(other.downloaded, 1);
+    int gets = client.Sent("GET");
+    const CSyncReport after = Sync(kept, *a);
+    ASSERT_TRUE(after.inSync) << S(after.error);
+    EXPECT_EQ(after.conflicts, 0);
+    EXPECT_EQ(after.downloaded + after.uploaded, 0);
+    EXPECT_EQ(client.Sent("GET"), gets) << "nothing to fetch once the new state is read";
+    EXPECT_EQ(CountOf(*a, QStringLiteral("Dentist moved")), 1);
+
+    // A state file removed, or damaged in place, is as for a new engine: every item compared,
+    // nothing duplicated, and the file written anew.
+    for (const bool remove : {true, false}) {
+        if (remove) {
+            ASSERT_TRUE(QFile::remove(statePath));
+        } else {
+            QFile damaged(statePath); // cut short where it is
+            ASSERT_TRUE(damaged.resize(damaged.size() / 2));
+        }
+        gets = client.Sent("GET");
+        const CSyncReport again = Sync(kept, *a);
+        ASSERT_TRUE(again.inSync) << S(again.error);
+        EXPECT_EQ(again.uploaded + again.downloaded + again.conflicts, 0) << remove;
+        EXPECT_EQ(client.Sent("GET") - gets, 3) << remove;
+        CSyncState state;
+        QString error;
+        EXPECT_TRUE(state.Read(statePath, calendar.toString(QUrl::RemoveUserInfo), error))
+            << S(error);
+        EXPECT_EQ(state.units.size(), 3u);
+    }
+    EXPECT_EQ(Contents(*a), Contents(*b));
+    EXPECT_EQ(RemoteCount(), 3);
 }
 
 TEST_F(SyncTest, EditsAndDeletesOnEachSideReachTheOther) {
@@ -604,6 +678,81 @@ TEST_F(SyncTest, TheServersAddressLeadsToItsCalendars) {
         if (start != QStringLiteral("/"))
             EXPECT_EQ(calendars.size(), 1u); // a calendar's own address is that calendar
     }
+}
+
+} // namespace
+
+namespace {
+
+// The state file's text as QJsonDocument writes it, which every version of the state file is.
+QByteArray QtJson(const CSyncState& state) {
+    QJsonArray units;
+    for (const CSyncedUnit& unit : state.units) {
+        QJsonArray keys;
+        for (int32_t k : unit.keys)
+            keys.append(qint64(k));
+        QJsonArray resources;
+        for (const CSyncedResource& r : unit.resources)
+            resources.append(QJsonObject{{QStringLiteral("uid"), QString::fromUtf8(r.uid)},
+                                         {QStringLiteral("path"), r.path},
+                                         {QStringLiteral("etag"), r.etag}});
+        units.append(
+            QJsonObject{{QStringLiteral("keys"), keys},
+                        {QStringLiteral("digest"), QString::fromLatin1(unit.digest)},
+                        {QStringLiteral("fingerprint"), QString::fromLatin1(unit.fingerprint)},
+                        {QStringLiteral("resources"), resources}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("format"), 1},
+                                     {QStringLiteral("collection"), state.collection},
+                                     {QStringLiteral("token"), state.syncToken},
+                                     {QStringLiteral("units"), units}})
+        .toJson(QJsonDocument::Compact);
+}
+
+TEST(SyncStateText, IsTheTextQJsonDocumentWritesAndReadsBack) {
+    const QString odd[] = {
+        QString(),
+        QStringLiteral("plain /alice/cal/x.ics"),
+        QStringLiteral("quote \" backslash \\ slash / tab \t newline \n cr \r"),
+        QString::fromUtf16(u"\u0001\u001f\u007f\b\f"),
+        QString::fromUtf16(u"caf\u00e9 \u20ac \u65e5\u672c \U0001F600"),
+        QString::fromUtf16(u"lone \xd800 high, lone \xdc00 low, \xdbff\xdfff last"),
+    };
+    for (const QString& text : odd) {
+        CSyncState state;
+        state.collection = QStringLiteral("https://example.test/alice/") + text;
+        state.syncToken = text;
+        state.units.push_back({{-2147483647 - 1, 0, 2147483647},
+                               text.toLatin1(),
+                               QByteArray("\xe9\x01\"\\"),
+                               {{text.toUtf8(), text, text}, {QByteArray("\xff\xfe"), {}, {}}}});
+        state.units.push_back({{42}, "ab12", {}, {}});
+        EXPECT_EQ(state.ToJson(), QtJson(state)) << S(text);
+    }
+    CSyncState empty;
+    EXPECT_EQ(empty.ToJson(), QtJson(empty));
+
+    // What the file holds reads back as it was written.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral(".list.td2.sync"));
+    CSyncState state;
+    state.collection = QStringLiteral("https://example.test/alice/cal/");
+    state.syncToken = QStringLiteral("http://radicale.org/ns/sync/\u00e9\"");
+    state.units.push_back(
+        {{7, 9},
+         "d1",
+         "f1",
+         {{"uid-1", QStringLiteral("/c/\u00e9 1.ics"), QStringLiteral("\"e1\"")}}});
+    state.units.push_back({{-3}, "d2", {}, {}});
+    QString error;
+    ASSERT_TRUE(state.Write(path, error)) << S(error);
+    CSyncState read;
+    ASSERT_TRUE(read.Read(path, state.collection, error)) << S(error);
+    EXPECT_EQ(read.syncToken, state.syncToken);
+    ASSERT_EQ(read.units.size(), 2u);
+    EXPECT_EQ(read.units[0], state.units[0]);
+    EXPECT_EQ(read.units[1], state.units[1]);
 }
 
 } // namespace

@@ -20,3 +20,8 @@ int RemoveStaleTemporaries(const QString& path);
 // Whether `name` is the name of one of WriteFileAtomically's temporary files for a file named
 // `targetName`.
 bool IsTemporaryNameFor(const QString& name, const QString& targetName);
+
+// What identifies the present content of the file at `path`: its device, inode, size and both
+// time stamps (to the nanosecond); empty for a missing file. A file replaced or changed gives
+// another one.
+QByteArray FileStamp(const QString& path);

@@ -276,20 +276,6 @@ private:
 
 namespace {
 
-// What identifies the file's present content: device, inode, size and both time stamps; empty
-// for a missing file.
-QByteArray FileStamp(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QByteArray();
-    QByteArray stamp;
-    for (const long long v : {(long long)st.st_dev, (long long)st.st_ino, (long long)st.st_size,
-                              (long long)st.st_mtim.tv_sec, (long long)st.st_mtim.tv_nsec,
-                              (long long)st.st_ctim.tv_sec, (long long)st.st_ctim.tv_nsec})
-        stamp += QByteArray::number(v) + ',';
-    return stamp;
-}
-
 bool WriteDocument(const QString& path, const CProfileDocument& doc) {
     if (!doc.Changed())
         return true;
