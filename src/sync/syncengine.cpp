@@ -12,12 +12,14 @@
 #include "model/todoitem.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 #include <QTimeZone>
 #include <QTimer>
 
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -81,11 +83,12 @@ void CSyncEngine::Run(CToDoDoc& list, const QUrl& collection,
     m_stopped = false;
     m_merged = false;
     m_token.clear();
-    m_lastFingerprints = std::move(m_fingerprints);
-    m_fingerprints.clear();
     QString error;
     if (!m_stateFile.Read(m_statePath, m_collection.toString(QUrl::RemoveUserInfo), m_state, error))
         WriteLog("Sync - %s, comparing every item\n", qPrintable(error));
+    // Those of units gone since are let go now and then.
+    if (m_fingerprints.size() > 2 * m_state->units.size() + 64)
+        m_fingerprints.clear();
     // The changes since the last sync where the calendar offers them (RFC 6578), else the
     // whole listing.
     m_client.Send("REPORT", m_collection, SyncCollection(m_state->syncToken),
@@ -104,17 +107,19 @@ void CSyncEngine::Changed(const CDavReply& reply) {
         return;
     }
     m_token = ms.syncToken;
-    if (!m_state->syncToken.isEmpty())
+    if (!m_state->syncToken.isEmpty()) {
+        m_remote.reserve(qsizetype(m_state->units.size()));
         for (const CSyncedUnit& unit : m_state->units)
             for (const CSyncedResource& r : unit.resources)
                 m_remote[r.path] = r.etag;
+    }
     const QString self = m_collection.path(QUrl::FullyDecoded);
     for (const CDavResponse& r : ms.responses) {
         const QString path = PathOf(r.href);
         if (path == self || r.isCollection)
             continue;
         if (r.status == 404)
-            m_remote.erase(path);
+            m_remote.remove(path);
         else
             m_remote[path] = r.etag;
     }
@@ -164,19 +169,19 @@ void CSyncEngine::Listed(const CDavReply& reply) {
 // A sum of everything the iCalendar form of `items` is made of: their stored fields in their
 // order, the UIDs' seed and the machine's time zone. Far cheaper than the form itself.
 QByteArray CSyncEngine::Fingerprint(const std::vector<const CToDoItem*>& items) const {
-    CArchiveWriter ar;
+    CArchiveWriter& ar = m_fingerprintWriter;
+    ar.Clear();
     ar.WriteString(m_seed);
     ar.WriteBytes(m_zone);
     for (const CToDoItem* item : items)
         item->Serialize(ar);
-    if (const auto known = m_fingerprints.constFind(ar.Data()); known != m_fingerprints.cend())
-        return known.value();
-    if (const auto last = m_lastFingerprints.constFind(ar.Data());
-        last != m_lastFingerprints.cend())
-        return m_fingerprints.insert(last.key(), last.value()).value();
-    QByteArray fingerprint =
-        QCryptographicHash::hash(ar.Data(), QCryptographicHash::Sha256).toHex();
-    return m_fingerprints.insert(ar.TakeData(), std::move(fingerprint)).value();
+    CFingerprint& known =
+        m_fingerprints[items.empty() ? 0 : items.front()->m_CreationDateTime.GetTime()];
+    if (known.of != ar.Data()) {
+        known.sum = QCryptographicHash::hash(ar.Data(), QCryptographicHash::Sha256).toHex();
+        known.of = ar.TakeData();
+    }
+    return known.sum;
 }
 
 void CSyncEngine::TakeForm(CUnit& unit, const std::vector<const CToDoItem*>& items) const {
@@ -186,17 +191,22 @@ void CSyncEngine::TakeForm(CUnit& unit, const std::vector<const CToDoItem*>& ite
 
 void CSyncEngine::Plan() {
     // The list's items by chain key.
-    std::map<int32_t, std::vector<const CToDoItem*>> byKey;
+    std::unordered_map<int32_t, std::vector<const CToDoItem*>> byKey;
+    byKey.reserve(m_state->units.size() + 16);
     for (int i = 0; i < m_list->GetCount(); ++i)
         if (const CToDoItem* item = m_list->GetItem(i); IsSynced(*item))
             byKey[item->m_CreationDateTime.GetTime()].push_back(item);
 
-    std::set<QString> claimed; // remote paths some unit accounts for
+    QSet<QString> claimed; // remote paths some unit accounts for
+    claimed.reserve(qsizetype(m_remote.size()));
+    std::vector<const CToDoItem*> items;
+    std::vector<QString> remotePaths;
     for (const CSyncedUnit& synced : m_state->units) {
         auto unit = std::make_unique<CUnit>();
         unit->synced = &synced;
         unit->keys = synced.keys;
-        std::vector<const CToDoItem*> items;
+        items.clear();
+        remotePaths.clear();
         for (int32_t k : synced.keys)
             if (auto it = byKey.find(k); it != byKey.end()) {
                 items.insert(items.end(), it->second.begin(), it->second.end());
@@ -205,11 +215,11 @@ void CSyncEngine::Plan() {
         bool remoteChanged = false, remoteGone = true;
         for (const CSyncedResource& r : synced.resources) {
             claimed.insert(r.path);
-            const auto it = m_remote.find(r.path);
-            remoteChanged = remoteChanged || it == m_remote.end() || it->second != r.etag;
-            if (it != m_remote.end()) {
+            const auto it = m_remote.constFind(r.path);
+            remoteChanged = remoteChanged || it == m_remote.cend() || it.value() != r.etag;
+            if (it != m_remote.cend()) {
                 remoteGone = false;
-                unit->remotePaths.push_back(r.path);
+                remotePaths.push_back(r.path);
             }
         }
         if (items.empty()) {
@@ -235,6 +245,9 @@ void CSyncEngine::Plan() {
             if (remoteGone && unit->action == CUnit::upload)
                 unit->synced = nullptr; // written anew
         }
+        // Only what comes from the server is fetched.
+        if (unit->action == CUnit::download || unit->action == CUnit::conflict)
+            unit->remotePaths = remotePaths;
         if (unit->action == CUnit::keep) {
             unit->result = synced;
             if (!unit->fingerprint.isEmpty())
@@ -243,15 +256,20 @@ void CSyncEngine::Plan() {
         }
         m_units.push_back(std::move(unit));
     }
-    // Units the last sync did not see: new here, or known to the server under their UID.
-    for (const auto& [key, items] : byKey) {
+    // Units the last sync did not see, in the order of their keys: new here, or known to the
+    // server under their UID.
+    std::vector<int32_t> unseen;
+    for (const auto& [key, keyItems] : byKey)
+        unseen.push_back(key);
+    std::sort(unseen.begin(), unseen.end());
+    for (const int32_t key : unseen) {
         auto unit = std::make_unique<CUnit>();
         unit->keys = {key};
-        TakeForm(*unit, items);
+        TakeForm(*unit, byKey[key]);
         for (const auto& [uid, r] : unit->local) {
             const QString path = m_collection.path(QUrl::FullyDecoded) + QString::fromUtf8(uid) +
                                  QStringLiteral(".ics");
-            if (m_remote.count(path) && !claimed.count(path)) {
+            if (m_remote.contains(path) && !claimed.contains(path)) {
                 claimed.insert(path);
                 unit->remotePaths.push_back(path);
             }
@@ -259,14 +277,18 @@ void CSyncEngine::Plan() {
         unit->action = unit->remotePaths.empty() ? CUnit::upload : CUnit::adopt;
         m_units.push_back(std::move(unit));
     }
-    // Resources the list has never seen.
-    for (const auto& [path, etag] : m_remote)
-        if (!claimed.count(path)) {
-            auto unit = std::make_unique<CUnit>();
-            unit->action = CUnit::fresh;
-            unit->remotePaths.push_back(path);
-            m_units.push_back(std::move(unit));
-        }
+    // Resources the list has never seen, in the order of their paths.
+    std::vector<QString> fresh;
+    for (auto it = m_remote.cbegin(); it != m_remote.cend(); ++it)
+        if (!claimed.contains(it.key()))
+            fresh.push_back(it.key());
+    std::sort(fresh.begin(), fresh.end());
+    for (QString& path : fresh) {
+        auto unit = std::make_unique<CUnit>();
+        unit->action = CUnit::fresh;
+        unit->remotePaths.push_back(std::move(path));
+        m_units.push_back(std::move(unit));
+    }
 
     int pending = 0;
     for (const auto& unit : m_units)
@@ -388,6 +410,15 @@ void CSyncEngine::Merge() {
     if (m_mayMerge && !m_mayMerge()) {
         QTimer::singleShot(250, this, [this] { Merge(); });
         return;
+    }
+    // Nothing came from the server, nor is anything to go from the list: it stays as it is.
+    const bool takesIn = std::any_of(m_units.begin(), m_units.end(), [](const auto& unit) {
+        return unit->action != CUnit::keep && unit->action != CUnit::upload &&
+               unit->action != CUnit::deleteRemote;
+    });
+    if (!takesIn) {
+        m_merged = true;
+        return Upload();
     }
     // The list as it is now: it may have changed while the server answered.
     m_edits = std::make_unique<CMergeEdits>(*m_list);
@@ -558,8 +589,10 @@ void CSyncEngine::Finish(const QString& error) {
     next->units.reserve(m_units.size());
     for (const auto& unit : m_units) {
         const bool merged = unit->action != CUnit::upload && unit->action != CUnit::deleteRemote;
+        // No answer still to come changes a unit kept as it was: its record moves.
         if (unit->resultValid && (error.isEmpty() || (merged && m_merged)))
-            next->units.push_back(unit->result);
+            next->units.push_back(unit->action == CUnit::keep ? std::move(unit->result)
+                                                              : unit->result);
         else if (!error.isEmpty() && unit->synced)
             next->units.push_back(*unit->synced);
     }

@@ -2,6 +2,8 @@
 
 #include "syncstate.h"
 
+#include "document/archive.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CDavClient;
@@ -97,7 +100,7 @@ private:
     CSyncReport m_report;
     CSyncStateFile m_stateFile;                // kept from one sync to the next
     std::shared_ptr<const CSyncState> m_state; // what the last sync left
-    std::map<QString, QString> m_remote;       // path -> etag
+    QHash<QString, QString> m_remote;          // path -> etag
     std::vector<std::unique_ptr<CUnit>> m_units;
     std::map<QString, CFetched> m_fetched; // path -> what GET answered
     bool m_listChanged = false;
@@ -106,8 +109,12 @@ private:
     // What the merge under way does to the list, and the time zones of what it read so far.
     std::unique_ptr<CMergeEdits> m_edits;
     std::unique_ptr<CICalendarZones> m_readZones;
-    // The fingerprints taken in this sync and in the last one, by what they were taken of: the
-    // items that did not change since are not hashed again.
-    mutable QHash<QByteArray, QByteArray> m_fingerprints;
-    mutable QHash<QByteArray, QByteArray> m_lastFingerprints;
+    // The last fingerprint taken of each unit, by the chain key of its first item, with what it
+    // was taken of: items that did not change since are not hashed again.
+    struct CFingerprint {
+        QByteArray of;
+        QByteArray sum;
+    };
+    mutable std::unordered_map<int32_t, CFingerprint> m_fingerprints;
+    mutable CArchiveWriter m_fingerprintWriter; // what a fingerprint is taken of
 };

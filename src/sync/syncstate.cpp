@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <charconv>
+
 namespace {
 
 constexpr int kFormat = 1;
@@ -69,9 +71,29 @@ char HexDigit(unsigned v) {
     return char(v < 10 ? '0' + v : 'a' + v - 10);
 }
 
+// Whether all of `text` goes into a JSON string as it is: printable ASCII, no quote, no
+// backslash.
+template <typename Char> bool IsPlain(const Char* text, qsizetype size) {
+    bool plain = true;
+    for (qsizetype i = 0; i < size; ++i)
+        plain &= unsigned(text[i]) - 0x20u < 0x5fu && text[i] != '"' && text[i] != '\\';
+    return plain;
+}
+
 // `text` as a JSON string: UTF-8, with the escapes QJsonDocument writes (a surrogate without
 // its other half as \uXXXX).
 void AppendString(QByteArray& out, QStringView text) {
+    if (IsPlain(text.utf16(), text.size())) {
+        const qsizetype start = out.size();
+        out.resize(start + text.size() + 2);
+        char* cursor = out.data() + start;
+        *cursor++ = '"';
+        const char16_t* units = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            *cursor++ = char(units[i]);
+        *cursor = '"';
+        return;
+    }
     // Each UTF-16 unit takes at most six bytes (\uXXXX).
     const qsizetype start = out.size();
     out.resize(start + 6 * text.size() + 2);
@@ -133,9 +155,8 @@ void AppendString(QByteArray& out, QStringView text) {
 
 // `bytes`, the text `decode` makes of them, as a JSON string; printable ASCII goes as it is.
 void AppendString(QByteArray& out, const QByteArray& bytes, QString (*decode)(QByteArrayView)) {
-    for (const char c : bytes)
-        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\')
-            return AppendString(out, decode(bytes));
+    if (!IsPlain(bytes.constData(), bytes.size()))
+        return AppendString(out, decode(bytes));
     out += '"';
     out += bytes;
     out += '"';
@@ -169,7 +190,9 @@ QByteArray CSyncState::ToJson() const {
         for (size_t k = 0; k < unit.keys.size(); ++k) {
             if (k)
                 out += ',';
-            out += QByteArray::number(unit.keys[k]);
+            char digits[16];
+            out.append(digits,
+                       std::to_chars(digits, digits + sizeof digits, unit.keys[k]).ptr - digits);
         }
         out += "],\"resources\":[";
         for (size_t r = 0; r < unit.resources.size(); ++r) {

@@ -92,9 +92,11 @@ QString DecodeWindows1252(const QByteArray& bytes) {
     return DecodeWindows1252(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
 }
 
-bool EncodeWindows1252(const QString& text, QByteArray& out) {
-    out.resize(text.size());
-    char* dst = out.data();
+namespace {
+
+// `text` in Windows-1252 at `dst` (one byte a character); false when some character has no
+// 8-bit form.
+bool EncodeWindows1252(const QString& text, char* dst) {
     const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = src[i];
@@ -103,13 +105,21 @@ bool EncodeWindows1252(const QString& text, QByteArray& out) {
             continue;
         }
         const auto it = EncodeTable().constFind(c);
-        if (it == EncodeTable().constEnd()) {
-            out.clear();
+        if (it == EncodeTable().constEnd())
             return false;
-        }
         dst[i] = static_cast<char>(*it);
     }
     return true;
+}
+
+} // namespace
+
+bool EncodeWindows1252(const QString& text, QByteArray& out) {
+    out.resize(text.size());
+    if (EncodeWindows1252(text, out.data()))
+        return true;
+    out.clear();
+    return false;
 }
 
 // ---- Writer ----
@@ -153,12 +163,14 @@ void CArchiveWriter::WriteLength(uint32_t length) {
 }
 
 void CArchiveWriter::WriteString(const QString& text) {
-    QByteArray bytes;
-    if (EncodeWindows1252(text, bytes)) {
-        WriteLength(static_cast<uint32_t>(bytes.size()));
-        m_data.append(bytes);
+    // One byte a character: encoded in place behind its length.
+    const qsizetype start = m_data.size();
+    WriteLength(static_cast<uint32_t>(text.size()));
+    const qsizetype at = m_data.size();
+    m_data.resize(at + text.size());
+    if (EncodeWindows1252(text, m_data.data() + at))
         return;
-    }
+    m_data.truncate(start);
     // Not representable in 8 bits: the 16-bit form, UTF-16 code units as they are.
     WriteU8(0xFF);
     WriteU16(kWideMarker);

@@ -36,6 +36,8 @@ public:
     uint32_t DocVersion() const { return m_docVersion; }
     const QByteArray& Data() const { return m_data; }
     QByteArray TakeData() { return std::move(m_data); }
+    // Starts again with no data, keeping the memory that the data took.
+    void Clear() { m_data.resize(0); }
 
     void WriteU8(uint8_t v);
     void WriteU16(uint16_t v);
