@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <charconv>
+#include <type_traits>
 
 namespace {
 
@@ -74,10 +75,13 @@ char HexDigit(unsigned v) {
 // Whether all of `text` goes into a JSON string as it is: printable ASCII, no quote, no
 // backslash.
 template <typename Char> bool IsPlain(const Char* text, qsizetype size) {
-    bool plain = true;
-    for (qsizetype i = 0; i < size; ++i)
-        plain &= unsigned(text[i]) - 0x20u < 0x5fu && text[i] != '"' && text[i] != '\\';
-    return plain;
+    // Without a branch, so that the compiler takes many at once.
+    unsigned plain = 1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned c = static_cast<std::make_unsigned_t<Char>>(text[i]);
+        plain &= unsigned(c - 0x20u < 0x5fu) & unsigned(c != '"') & unsigned(c != '\\');
+    }
+    return plain != 0;
 }
 
 // `text` as a JSON string: UTF-8, with the escapes QJsonDocument writes (a surrogate without
@@ -172,52 +176,101 @@ QString FromLatin1(QByteArrayView bytes) {
 
 } // namespace
 
-QByteArray CSyncState::ToJson() const {
-    QByteArray out;
-    out.reserve(qsizetype(units.size()) * 256 + 256);
-    out += "{\"collection\":";
-    AppendString(out, collection);
-    out += ",\"format\":" + QByteArray::number(kFormat) + ",\"token\":";
-    AppendString(out, syncToken);
-    out += ",\"units\":[";
-    for (size_t i = 0; i < units.size(); ++i) {
-        const CSyncedUnit& unit = units[i];
-        out += i ? ",{\"digest\":" : "{\"digest\":";
-        AppendString(out, unit.digest, FromLatin1);
-        out += ",\"fingerprint\":";
-        AppendString(out, unit.fingerprint, FromLatin1);
-        out += ",\"keys\":[";
-        for (size_t k = 0; k < unit.keys.size(); ++k) {
-            if (k)
-                out += ',';
-            char digits[16];
-            out.append(digits,
-                       std::to_chars(digits, digits + sizeof digits, unit.keys[k]).ptr - digits);
-        }
-        out += "],\"resources\":[";
-        for (size_t r = 0; r < unit.resources.size(); ++r) {
-            const CSyncedResource& resource = unit.resources[r];
-            out += r ? ",{\"etag\":" : "{\"etag\":";
-            AppendString(out, resource.etag);
-            out += ",\"path\":";
-            AppendString(out, resource.path);
-            out += ",\"uid\":";
-            AppendString(out, resource.uid, FromUtf8);
-            out += '}';
-        }
-        out += "]}";
+namespace {
+
+void AppendUnit(QByteArray& out, const CSyncedUnit& unit) {
+    out += "{\"digest\":";
+    AppendString(out, unit.digest, FromLatin1);
+    out += ",\"fingerprint\":";
+    AppendString(out, unit.fingerprint, FromLatin1);
+    out += ",\"keys\":[";
+    for (size_t k = 0; k < unit.keys.size(); ++k) {
+        if (k)
+            out += ',';
+        char digits[16];
+        out.append(digits,
+                   std::to_chars(digits, digits + sizeof digits, unit.keys[k]).ptr - digits);
+    }
+    out += "],\"resources\":[";
+    for (size_t r = 0; r < unit.resources.size(); ++r) {
+        const CSyncedResource& resource = unit.resources[r];
+        out += r ? ",{\"etag\":" : "{\"etag\":";
+        AppendString(out, resource.etag);
+        out += ",\"path\":";
+        AppendString(out, resource.path);
+        out += ",\"uid\":";
+        AppendString(out, resource.uid, FromUtf8);
+        out += '}';
     }
     out += "]}";
+}
+
+} // namespace
+
+// A state's text, with where each unit's object is in it.
+struct CSyncStateText {
+    QByteArray text;
+    std::vector<std::pair<qsizetype, qsizetype>> units; // start, length
+};
+
+namespace {
+
+// The text of `state`; a unit equal to one of `before` (in the same order, a few gone between
+// them) is copied from `beforeText`.
+CSyncStateText StateText(const CSyncState& state, const CSyncState* before = nullptr,
+                         const CSyncStateText* beforeText = nullptr) {
+    CSyncStateText out;
+    QByteArray& text = out.text;
+    text.reserve(beforeText ? beforeText->text.size() + 4096
+                            : qsizetype(state.units.size()) * 256 + 256);
+    text += "{\"collection\":";
+    AppendString(text, state.collection);
+    text += ",\"format\":" + QByteArray::number(kFormat) + ",\"token\":";
+    AppendString(text, state.syncToken);
+    text += ",\"units\":[";
+    out.units.reserve(state.units.size());
+    constexpr size_t kLookAhead = 4; // units gone from before that are skipped over
+    size_t next = 0;                 // the unit of `before` that comes next
+    for (size_t i = 0; i < state.units.size(); ++i) {
+        if (i)
+            text += ',';
+        const CSyncedUnit& unit = state.units[i];
+        const qsizetype start = text.size();
+        bool copied = false;
+        if (before && beforeText)
+            for (size_t j = next; j < before->units.size() && j < next + kLookAhead; ++j)
+                if (before->units[j] == unit) {
+                    const auto [at, length] = beforeText->units[j];
+                    text.append(beforeText->text.constData() + at, length);
+                    next = j + 1;
+                    copied = true;
+                    break;
+                }
+        if (!copied)
+            AppendUnit(text, unit);
+        out.units.emplace_back(start, text.size() - start);
+    }
+    text += "]}";
     return out;
 }
 
-bool CSyncState::Write(const QString& path, QString& error) const {
-    const QByteArray data = ToJson();
+// Writes `data` atomically at `path`, readable by its owner only, unless the file holds it.
+bool WriteText(const QString& path, const QByteArray& data, QString& error) {
     // Most syncs change nothing: the file, and the disk's flush, are spared then.
     if (QFile file(path);
         file.size() == data.size() && file.open(QIODevice::ReadOnly) && file.readAll() == data)
         return true;
     return WriteFileAtomically(path, data, &error, 0600);
+}
+
+} // namespace
+
+QByteArray CSyncState::ToJson() const {
+    return StateText(*this).text;
+}
+
+bool CSyncState::Write(const QString& path, QString& error) const {
+    return WriteText(path, ToJson(), error);
 }
 
 bool CSyncStateFile::Read(const QString& path, const QString& collection,
@@ -241,11 +294,15 @@ bool CSyncStateFile::Write(const QString& path, std::shared_ptr<const CSyncState
     if (m_state && !m_stamp.isEmpty() && path == m_path && *m_state == *state &&
         FileStamp(path) == m_stamp)
         return true;
-    if (!state->Write(path, error)) {
+    // Units kept as they were are copied from the text written last.
+    auto text = std::make_shared<const CSyncStateText>(
+        StateText(*state, m_state.get(), m_state ? m_text.get() : nullptr));
+    if (!WriteText(path, text->text, error)) {
         Keep(path, QByteArray(), nullptr);
         return false;
     }
     Keep(path, FileStamp(path), std::move(state));
+    m_text = std::move(text);
     return true;
 }
 
@@ -254,4 +311,5 @@ void CSyncStateFile::Keep(const QString& path, const QByteArray& stamp,
     m_path = path;
     m_stamp = stamp;
     m_state = std::move(state);
+    m_text.reset();
 }

@@ -47,6 +47,8 @@ struct CSyncState {
     bool operator==(const CSyncState&) const = default;
 };
 
+struct CSyncStateText;
+
 // The state file of one list as this program last read or wrote it. While the file is as it was
 // left (FileStamp) the state is taken from memory: the file is read again only once another
 // program replaced, changed or removed it, and written only with a state that differs from it.
@@ -65,4 +67,5 @@ private:
     QString m_path;
     QByteArray m_stamp; // the file's stamp when it held m_state; empty while unknown
     std::shared_ptr<const CSyncState> m_state;
+    std::shared_ptr<const CSyncStateText> m_text; // m_state's text, when this wrote it
 };

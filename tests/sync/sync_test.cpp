@@ -272,6 +272,17 @@ TEST_F(SyncTest, AnEngineKeptBetweenSyncsFollowsTheStateFileOnDisk) {
     ASSERT_TRUE(up.inSync) << S(up.error);
     EXPECT_EQ(up.uploaded, 1);
     EXPECT_NE(FileStamp(statePath), stamp);
+    {
+        // The file is the whole text of what it holds (its kept units copied from the last).
+        CSyncState state;
+        QString error;
+        ASSERT_TRUE(state.Read(statePath, calendar.toString(QUrl::RemoveUserInfo), error))
+            << S(error);
+        QFile file(statePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), state.ToJson());
+        EXPECT_EQ(state.units.size(), 3u);
+    }
     const CSyncReport fresh = Sync(*a);
     ASSERT_TRUE(fresh.inSync) << S(fresh.error);
     EXPECT_EQ(fresh.uploaded + fresh.downloaded + fresh.conflicts, 0);
