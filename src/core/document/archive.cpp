@@ -124,19 +124,26 @@ bool EncodeWindows1252(const QString& text, QByteArray& out) {
 
 // ---- Writer ----
 
+char* CArchiveWriter::Extend(qsizetype size) {
+    const qsizetype at = m_data.size();
+    m_data.resize(at + size);
+    return m_data.data() + at;
+}
+
 void CArchiveWriter::WriteU8(uint8_t v) {
-    m_data.append(static_cast<char>(v));
+    *Extend(1) = static_cast<char>(v);
 }
 
 void CArchiveWriter::WriteU16(uint16_t v) {
-    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    m_data.append(bytes, 2);
+    char* bytes = Extend(2);
+    bytes[0] = static_cast<char>(v & 0xFF);
+    bytes[1] = static_cast<char>(v >> 8);
 }
 
 void CArchiveWriter::WriteU32(uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-    m_data.append(bytes, 4);
+    char* bytes = Extend(4);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 void CArchiveWriter::WriteCount(uint32_t count) {
@@ -166,9 +173,7 @@ void CArchiveWriter::WriteString(const QString& text) {
     // One byte a character: encoded in place behind its length.
     const qsizetype start = m_data.size();
     WriteLength(static_cast<uint32_t>(text.size()));
-    const qsizetype at = m_data.size();
-    m_data.resize(at + text.size());
-    if (EncodeWindows1252(text, m_data.data() + at))
+    if (EncodeWindows1252(text, Extend(text.size())))
         return;
     m_data.truncate(start);
     // Not representable in 8 bits: the 16-bit form, UTF-16 code units as they are.

@@ -52,6 +52,8 @@ public:
 
 private:
     void WriteLength(uint32_t length);
+    // `size` more bytes at the end, to be written there.
+    char* Extend(qsizetype size);
     uint32_t m_docVersion;
     QByteArray m_data;
 };
