@@ -98,6 +98,15 @@ namespace {
 // 8-bit form.
 bool EncodeWindows1252(const QString& text, char* dst) {
     const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    // ASCII, as most text is, is checked and copied without a branch for each character.
+    char16_t all = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        all |= src[i];
+    if (all < 0x80) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            dst[i] = static_cast<char>(src[i]);
+        return true;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = src[i];
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
