@@ -254,11 +254,13 @@ CSyncStateText StateText(const CSyncState& state, const CSyncState* before = nul
     return out;
 }
 
-// Writes `data` atomically at `path`, readable by its owner only, unless the file holds it.
-bool WriteText(const QString& path, const QByteArray& data, QString& error) {
+// Writes `data` atomically at `path`, readable by its owner only, unless the file holds it
+// (looked at only unless the file is known to hold other data).
+bool WriteText(const QString& path, const QByteArray& data, QString& error,
+               bool knownOther = false) {
     // Most syncs change nothing: the file, and the disk's flush, are spared then.
-    if (QFile file(path);
-        file.size() == data.size() && file.open(QIODevice::ReadOnly) && file.readAll() == data)
+    if (QFile file(path); !knownOther && file.size() == data.size() &&
+                          file.open(QIODevice::ReadOnly) && file.readAll() == data)
         return true;
     return WriteFileAtomically(path, data, &error, 0600);
 }
@@ -291,13 +293,14 @@ bool CSyncStateFile::Read(const QString& path, const QString& collection,
 
 bool CSyncStateFile::Write(const QString& path, std::shared_ptr<const CSyncState> state,
                            QString& error) {
-    if (m_state && !m_stamp.isEmpty() && path == m_path && *m_state == *state &&
-        FileStamp(path) == m_stamp)
+    const bool known =
+        m_state && !m_stamp.isEmpty() && path == m_path && FileStamp(path) == m_stamp;
+    if (known && *m_state == *state)
         return true;
     // Units kept as they were are copied from the text written last.
     auto text = std::make_shared<const CSyncStateText>(
         StateText(*state, m_state.get(), m_state ? m_text.get() : nullptr));
-    if (!WriteText(path, text->text, error)) {
+    if (!WriteText(path, text->text, error, known)) {
         Keep(path, QByteArray(), nullptr);
         return false;
     }
