@@ -382,8 +382,8 @@ void CSyncEngine::KeepLocalCopy(CUnit& unit) {
     const std::vector<CToDoItem*> mine = m_edits->Take(unit.keys);
     const int32_t key = m_edits->FreshKey();
     for (CToDoItem* item : mine) {
-        WriteLog("Sync - Conflict - (%ld) %s\n", long(item->m_CreationDateTime.GetTime()),
-                 qPrintable(item->m_szDescription));
+        WriteItemLog("Sync - Conflict", long(item->m_CreationDateTime.GetTime()),
+                     item->m_szDescription);
         item->m_CreationDateTime = CTimeStamp(key);
     }
     const std::vector<const CToDoItem*> copied = m_edits->AddBack(mine);
