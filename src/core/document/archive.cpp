@@ -295,22 +295,36 @@ QString CArchiveReader::ReadSharedString() {
     return recent;
 }
 
+void CArchiveReader::SkipString() {
+    bool wide = false;
+    const int64_t length = ReadStringLength(wide);
+    const int64_t bytes = wide ? 2 * length : length;
+    if (bytes > Remaining())
+        ThrowEndOfFile();
+    m_pos += static_cast<qsizetype>(bytes);
+}
+
 QStringList CArchiveReader::ReadKeywords(uint32_t count) {
     if (count == 0)
         return QStringList();
+    constexpr size_t kMostKept = 64;
+    constexpr qsizetype kLongestKept = 256;
+    // The stored bytes of the list first: a list read before is answered without decoding.
     const qsizetype start = m_pos;
+    for (uint32_t i = 0; i < count; ++i)
+        SkipString();
+    const QByteArrayView stored(m_data.constData() + start, m_pos - start);
+    if (stored.size() <= kLongestKept)
+        for (const auto& [bytes, kept] : m_keywordLists)
+            if (QByteArrayView(bytes) == stored)
+                return kept;
+    m_pos = start;
     QStringList list;
     list.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
         list.append(ReadSharedString());
-    constexpr size_t kMostKept = 64;
-    constexpr qsizetype kLongestKept = 256;
-    const QByteArrayView stored(m_data.constData() + start, m_pos - start);
     if (stored.size() > kLongestKept)
         return list;
-    for (const auto& [bytes, kept] : m_keywordLists)
-        if (QByteArrayView(bytes) == stored)
-            return kept;
     if (m_keywordLists.size() < kMostKept)
         m_keywordLists.emplace_back(stored.toByteArray(), list);
     return list;

@@ -129,6 +129,8 @@ private:
     QString ReadStoredString();
     // The length of a string and whether its characters are 16-bit; throws as every read does.
     uint32_t ReadStringLength(bool& wide);
+    // Moves past one string without decoding it; throws as every read does.
+    void SkipString();
     QByteArray m_data;
     qsizetype m_pos = 0;
     qsizetype m_released = 0; // the bytes before this are given back
